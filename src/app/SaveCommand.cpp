@@ -1,0 +1,120 @@
+#include "app/SaveCommand.h"
+
+#include <map>
+#include <string_view>
+
+#include "platform/device/DataDir.h"
+#include "platform/store/FastStore.h"
+#include "state/DataCentre.h"
+
+namespace sky {
+namespace {
+
+constexpr std::string_view kUsage = "usage: skyhunt save show|check [--data-dir DIR]";
+
+void printEntries(const std::vector<FastStore::Entry>& entries, std::ostream& out) {
+  for (const auto& e : entries) out << e.key << '\t' << e.typeName << '\t' << e.value << '\n';
+}
+
+// The entries a save of a new game holds, in file order.
+std::vector<FastStore::Entry> gameEntries() {
+  FastStore memory;
+  DataCentre::SaveTo(memory);
+  return memory.entries();
+}
+
+int show(const std::string& path, std::ostream& out, std::ostream& err) {
+  const FastStore::Report report = FastStore::inspect(path);
+  if (!report.exists) {
+    out << "No save yet at " << path << "; a new game starts with these values:\n";
+    printEntries(gameEntries(), out);
+    return 0;
+  }
+  if (!report.readError.empty()) {
+    err << path << ": cannot read: " << report.readError << '\n';
+    return 1;
+  }
+  printEntries(report.entries, out);
+  for (const auto& p : report.problems)
+    err << path << ": entry " << p.entry << ": " << p.what << '\n';
+  return report.problems.empty() ? 0 : 1;
+}
+
+int check(const std::string& path, std::ostream& out) {
+  const FastStore::Report report = FastStore::inspect(path);
+  if (!report.exists) {
+    out << "No save yet at " << path << "; a new game starts from the defaults.\n";
+    return 0;
+  }
+  if (!report.readError.empty()) {
+    out << path << ": damaged: cannot read: " << report.readError << '\n';
+    return 1;
+  }
+  std::map<std::string, std::string, std::less<>> expected;
+  for (auto& e : gameEntries()) expected.emplace(std::move(e.key), std::move(e.typeName));
+
+  std::vector<FastStore::Problem> problems = report.problems;
+  std::size_t found = 0;
+  for (const auto& e : report.entries) {
+    const auto it = expected.find(e.key);
+    if (it == expected.end()) continue;
+    ++found;
+    if (it->second != e.typeName)
+      problems.push_back({e.number, "\"" + e.key + "\" is stored as " + e.typeName +
+                                        ", the game reads " + it->second});
+  }
+  if (problems.empty()) {
+    out << path << ": sound, " << report.entries.size() << " entries\n";
+  } else {
+    out << path << ": damaged, " << problems.size() << " problems\n";
+    for (const auto& p : problems) out << "  entry " << p.entry << ": " << p.what << '\n';
+  }
+  if (found < expected.size())
+    out << "  note: " << expected.size() - found << " of the " << expected.size()
+        << " game entries are missing; those fields start from their defaults\n";
+  return problems.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int runSaveCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) {
+    err << "skyhunt save: say show or check; " << kUsage << '\n';
+    return 2;
+  }
+  const std::string& action = args[0];
+  if (action == "--help" || action == "-h" || action == "help") {
+    out << kUsage << "\n  show   list every entry of the bird-line save (a.bin)\n"
+        << "  check  say whether the save is sound, naming any problems\n";
+    return 0;
+  }
+  if (action != "show" && action != "check") {
+    err << "skyhunt save: unknown action '" << action << "'; " << kUsage << '\n';
+    return 2;
+  }
+  std::string dataDir;
+  bool haveDir = false;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--data-dir") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
+        err << "skyhunt save: --data-dir needs a folder; " << kUsage << '\n';
+        return 2;
+      }
+      dataDir = args[++i];
+      haveDir = true;
+    } else if (a.rfind("--data-dir=", 0) == 0 && a.size() > 11) {
+      dataDir = a.substr(11);
+      haveDir = true;
+    } else {
+      err << "skyhunt save: unknown argument '" << a << "'; " << kUsage << '\n';
+      return 2;
+    }
+  }
+  if (!haveDir) dataDir = DataDir::get();
+  while (dataDir.size() > 1 && dataDir.back() == '/') dataDir.pop_back();
+  const std::string path = dataDir + "/" + std::string(FastStore::kFileName);
+  return action == "show" ? show(path, out, err) : check(path, out);
+}
+
+}  // namespace sky

@@ -1,0 +1,544 @@
+#include "platform/core/Scenes.h"
+
+#include <cstdlib>
+#include <functional>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "platform/core/Runtime.h"
+#include "platform/device/Log.h"
+
+namespace sky {
+namespace {
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw SceneError(path + ": cannot open the scene file");
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string dirOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// Parses one scene file into expanded object specs, checking names and value types.
+class Parser {
+ public:
+  Parser(std::string path) : path_(std::move(path)) {}
+
+  std::shared_ptr<SceneDoc> run(const Json& root, const std::string& name) {
+    auto doc = std::make_shared<SceneDoc>();
+    doc->name = name;
+    doc->path = path_;
+    if (!root.is_object()) fail("", "the file must hold a JSON object");
+    for (auto it = root.begin(); it != root.end(); ++it)
+      if (it.key() != "include" && it.key() != "templates" && it.key() != "objects" && it.key() != "comment")
+        fail("", "unknown key '" + it.key() + "'");
+    if (root.contains("include")) {
+      if (!root["include"].is_array()) fail("", "'include' must be a list of file names");
+      for (const Json& inc : root["include"]) {
+        if (!inc.is_string()) fail("", "'include' must be a list of file names");
+        const std::string file = inc.get<std::string>();
+        if (file.empty() || file[0] == '/' || file.find("..") != std::string::npos)
+          fail("", "include '" + file + "' must be a file inside the scenes folder");
+        const std::string incPath = dirOf(path_) + "/" + file;
+        Json inner;
+        try {
+          inner = Json::parse(readFile(incPath));
+        } catch (const Json::parse_error& e) {
+          throw SceneError(incPath + ": not valid JSON: " + e.what());
+        }
+        if (!inner.is_object() || !inner.contains("templates") || !inner["templates"].is_object())
+          throw SceneError(incPath + ": an included file must hold {\"templates\": {...}}");
+        for (auto it = inner["templates"].begin(); it != inner["templates"].end(); ++it)
+          rawTemplates_[it.key()] = {it.value(), incPath};
+      }
+    }
+    if (root.contains("templates")) {
+      if (!root["templates"].is_object()) fail("", "'templates' must be an object of name: object");
+      for (auto it = root["templates"].begin(); it != root["templates"].end(); ++it)
+        rawTemplates_[it.key()] = {it.value(), path_};
+    }
+    for (auto& [tname, raw] : rawTemplates_) {
+      std::set<std::string> scopeIds;
+      ObjectSpec spec = expandTemplate(tname, scopeIds);
+      doc->templates.emplace(tname, std::move(spec));
+    }
+    std::set<std::string> topIds;
+    if (root.contains("objects")) {
+      if (!root["objects"].is_array()) fail("", "'objects' must be a list");
+      for (const Json& o : root["objects"]) doc->objects.push_back(expand(o, topIds, path_));
+    }
+    // Value types and references, checked now so a broken file never reaches play.
+    for (const auto& [tname, spec] : doc->templates) check(spec, *doc);
+    for (const ObjectSpec& spec : doc->objects) check(spec, *doc);
+    return doc;
+  }
+
+ private:
+  struct Raw {
+    Json json;
+    std::string file;
+  };
+
+  [[noreturn]] void fail(const std::string& object, const std::string& what, const std::string& file = {}) const {
+    std::string msg = (file.empty() ? path_ : file) + ": ";
+    if (!object.empty()) msg += "object '" + object + "': ";
+    throw SceneError(msg + what);
+  }
+
+  ObjectSpec expandTemplate(const std::string& tname, std::set<std::string>& scopeIds) {
+    auto it = rawTemplates_.find(tname);
+    if (it == rawTemplates_.end()) fail(tname, "unknown template '" + tname + "'");
+    if (expanding_.count(tname)) fail(tname, "template '" + tname + "' includes itself");
+    expanding_.insert(tname);
+    ObjectSpec spec = expand(it->second.json, scopeIds, it->second.file);
+    expanding_.erase(tname);
+    if (spec.name.empty()) spec.name = tname;
+    return spec;
+  }
+
+  ObjectSpec expand(const Json& j, std::set<std::string>& ids, const std::string& file) {
+    static const std::set<std::string> keys = {"id",       "name",     "template", "tag",        "layer",
+                                               "active",   "position", "rotation", "scale",      "components",
+                                               "children", "set",      "comment"};
+    std::string label = j.is_object() ? j.value("id", j.value("name", std::string())) : std::string();
+    if (!j.is_object()) fail(label, "an object must be a JSON object", file);
+    for (auto it = j.begin(); it != j.end(); ++it)
+      if (!keys.count(it.key())) fail(label, "unknown key '" + it.key() + "'", file);
+
+    ObjectSpec spec;
+    if (j.contains("template")) {
+      if (!j["template"].is_string()) fail(label, "'template' must be a template name", file);
+      std::set<std::string> inner;
+      spec = expandTemplate(j["template"].get<std::string>(), inner);
+      spec.scope = true;
+      spec.id.clear();
+    }
+    auto str = [&](const char* key, std::string& out) {
+      if (!j.contains(key)) return;
+      if (!j[key].is_string()) fail(label, std::string("'") + key + "' must be a string", file);
+      out = j[key].get<std::string>();
+    };
+    auto vec = [&](const char* key, Vec3& out) {
+      if (!j.contains(key)) return;
+      const Json& v = j[key];
+      if (std::string(key) == "scale" && v.is_number()) {
+        out = Vec3(v.get<float>());
+        return;
+      }
+      if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
+        fail(label, std::string("'") + key + "' must be [x, y, z]", file);
+      out = Vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+    };
+    str("id", spec.id);
+    str("name", spec.name);
+    str("tag", spec.tag);
+    if (spec.name.empty()) spec.name = spec.id.empty() ? "Object" : spec.id;
+    if (!spec.id.empty()) {
+      if (!ids.insert(spec.id).second) fail(label, "duplicate id '" + spec.id + "'", file);
+      allIds_.insert(spec.id);
+    }
+    if (j.contains("layer")) {
+      if (!j["layer"].is_number_integer() || j["layer"].get<int>() < 0 || j["layer"].get<int>() > 31)
+        fail(label, "'layer' must be an integer 0 to 31", file);
+      spec.layer = j["layer"].get<int>();
+    }
+    if (j.contains("active")) {
+      if (!j["active"].is_boolean()) fail(label, "'active' must be true or false", file);
+      spec.active = j["active"].get<bool>();
+    }
+    vec("position", spec.position);
+    vec("rotation", spec.rotation);
+    vec("scale", spec.scale);
+    if (j.contains("set")) {
+      if (!j["set"].is_object()) fail(label, "'set' must be {\"Type\": {field: value}}", file);
+      for (auto it = j["set"].begin(); it != j["set"].end(); ++it) {
+        const TypeInfo* t = TypeInfo::find(it.key());
+        if (!t) fail(label, "unknown component '" + it.key() + "' in 'set'", file);
+        ComponentSpec* target = nullptr;
+        for (auto& c : spec.components)
+          if (c.type->isA(*t)) {
+            target = &c;
+            break;
+          }
+        if (!target) fail(label, "'set' names " + it.key() + ", which the template does not have", file);
+        if (!it.value().is_object()) fail(label, "'set' of " + it.key() + " must be an object", file);
+        for (auto f = it.value().begin(); f != it.value().end(); ++f) {
+          if (f.key() == "enabled") {
+            if (!f.value().is_boolean()) fail(label, it.key() + ".enabled must be true or false", file);
+            target->enabled = f.value().get<bool>();
+            continue;
+          }
+          if (!target->type->field(f.key()))
+            fail(label, it.key() + ": unknown field '" + f.key() + "'", file);
+          target->fields[f.key()] = f.value();
+        }
+      }
+    }
+    if (j.contains("components")) {
+      if (!j["components"].is_array()) fail(label, "'components' must be a list", file);
+      for (const Json& c : j["components"]) spec.components.push_back(component(c, label, file));
+    }
+    if (j.contains("children")) {
+      if (!j["children"].is_array()) fail(label, "'children' must be a list", file);
+      for (const Json& c : j["children"]) spec.children.push_back(expand(c, ids, file));
+    }
+    return spec;
+  }
+
+  ComponentSpec component(const Json& c, const std::string& label, const std::string& file) {
+    if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+      fail(label, "a component must be {\"type\": name, ...fields}", file);
+    const std::string tname = c["type"].get<std::string>();
+    ComponentSpec spec;
+    spec.type = TypeInfo::find(tname);
+    if (!spec.type) fail(label, "unknown component '" + tname + "'", file);
+    if (!spec.type->create) fail(label, "component '" + tname + "' cannot be placed (abstract)", file);
+    for (auto it = c.begin(); it != c.end(); ++it) {
+      if (it.key() == "type" || it.key() == "comment") continue;
+      if (it.key() == "enabled") {
+        if (!it.value().is_boolean()) fail(label, tname + ".enabled must be true or false", file);
+        spec.enabled = it.value().get<bool>();
+        continue;
+      }
+      if (!spec.type->field(it.key())) fail(label, tname + ": unknown field '" + it.key() + "'", file);
+      spec.fields[it.key()] = it.value();
+    }
+    return spec;
+  }
+
+  class CheckContext : public FieldContext {
+   public:
+    CheckContext(const Parser& p, const SceneDoc& doc, std::string where) : p_(p), doc_(doc), where_(std::move(where)) {}
+    SceneObject* resolveObject(const std::string& ref) override {
+      const std::string head = ref.substr(0, ref.find('/'));
+      if (!p_.allIds_.count(head)) fail("no object with id '" + head + "'");
+      return nullptr;
+    }
+    TemplateRef resolveTemplate(const std::string& name) override {
+      if (!doc_.templates.count(name) && !p_.rawTemplates_.count(name)) fail("unknown template '" + name + "'");
+      return {};
+    }
+    bool checking() const override { return true; }
+    [[noreturn]] void fail(const std::string& what) override { throw SceneError(where_ + ": " + what); }
+
+   private:
+    const Parser& p_;
+    const SceneDoc& doc_;
+    std::string where_;
+  };
+
+  void check(const ObjectSpec& spec, const SceneDoc& doc) {
+    for (const ComponentSpec& c : spec.components)
+      for (auto it = c.fields.begin(); it != c.fields.end(); ++it) {
+        CheckContext ctx(*this, doc, path_ + ": object '" + spec.name + "': " + c.type->name + "." + it.key());
+        c.type->field(it.key())->check(it.value(), ctx);
+      }
+    for (const ObjectSpec& ch : spec.children) check(ch, doc);
+  }
+
+  std::string path_;
+  std::map<std::string, Raw> rawTemplates_;
+  std::set<std::string> expanding_;
+  std::set<std::string> allIds_;
+};
+
+// ---------------------------------------------------------------- instantiation
+
+struct Scope {
+  std::map<std::string, SceneObject*, std::less<>> ids;
+  Scope* outer = nullptr;
+};
+
+struct Pending {
+  Component* component;
+  const ComponentSpec* spec;
+  Scope* scope;
+  std::string objectName;
+};
+
+class Builder {
+ public:
+  Builder(Runtime& rt, std::shared_ptr<const SceneDoc> doc) : rt_(rt), doc_(std::move(doc)) {}
+
+  SceneObject* build(const ObjectSpec& spec, Scope* scope, SceneObject* parent) {
+    auto owned = rt_.makeObject(spec.name);
+    SceneObject* o = owned.get();
+    o->setTag(spec.tag);
+    o->setLayer(spec.layer);
+    o->setActive(spec.active);
+    o->transform().setLocalPosition(spec.position);
+    o->transform().setLocalRotation(quatFromEuler(spec.rotation));
+    o->transform().setLocalScale(spec.scale);
+    if (!spec.id.empty()) scope->ids[spec.id] = o;
+    Scope* inner = scope;
+    if (spec.scope) {
+      scopes_.push_back(std::make_unique<Scope>());
+      inner = scopes_.back().get();
+      inner->outer = scope;
+      if (!spec.id.empty()) inner->ids[spec.id] = o;
+    }
+    for (const ComponentSpec& c : spec.components) {
+      Component* comp = rt_.attach(*o, *c.type);
+      if (!comp) throw SceneError(doc_->path + ": object '" + spec.name + "': cannot create " + c.type->name);
+      if (!c.enabled) comp->setEnabled(false);
+      pending_.push_back({comp, &c, inner, spec.name});
+    }
+    if (parent) o->transform().setParent(&parent->transform(), false);
+    made_.push_back(std::move(owned));
+    for (const ObjectSpec& ch : spec.children) build(ch, inner, o);
+    return o;
+  }
+
+  // Makes the built objects known to the runtime, then applies the field values.
+  void adoptAndApply() {
+    for (auto& o : made_) adopt(std::move(o));
+    made_.clear();
+    for (Pending& p : pending_) {
+      for (auto it = p.spec->fields.begin(); it != p.spec->fields.end(); ++it) {
+        ApplyContext ctx(*this, p.scope,
+                         doc_->path + ": object '" + p.objectName + "': " + p.spec->type->name + "." + it.key());
+        p.spec->type->field(it.key())->apply(*p.component, it.value(), ctx);
+      }
+    }
+  }
+
+  std::vector<std::unique_ptr<SceneObject>> made_;
+
+ private:
+  void adopt(std::unique_ptr<SceneObject> o);
+
+  class ApplyContext : public FieldContext {
+   public:
+    ApplyContext(Builder& b, Scope* scope, std::string where) : b_(b), scope_(scope), where_(std::move(where)) {}
+    SceneObject* resolveObject(const std::string& ref) override {
+      const auto slash = ref.find('/');
+      const std::string head = ref.substr(0, slash);
+      for (Scope* s = scope_; s; s = s->outer) {
+        auto it = s->ids.find(head);
+        if (it == s->ids.end()) continue;
+        if (slash == std::string::npos) return it->second;
+        Transform* t = it->second->transform().find(ref.substr(slash + 1));
+        if (!t) fail("object '" + head + "' has no child '" + ref.substr(slash + 1) + "'");
+        return &t->object();
+      }
+      fail("no object with id '" + head + "'");
+    }
+    TemplateRef resolveTemplate(const std::string& name) override {
+      auto it = b_.doc_->templates.find(name);
+      if (it == b_.doc_->templates.end()) fail("unknown template '" + name + "'");
+      return TemplateRef{b_.doc_, &it->second, name};
+    }
+    bool checking() const override { return false; }
+    [[noreturn]] void fail(const std::string& what) override { throw SceneError(where_ + ": " + what); }
+
+   private:
+    Builder& b_;
+    Scope* scope_;
+    std::string where_;
+  };
+
+  Runtime& rt_;
+  std::shared_ptr<const SceneDoc> doc_;
+  std::vector<std::unique_ptr<Scope>> scopes_;
+  std::vector<Pending> pending_;
+};
+
+}  // namespace
+
+// Adoption needs the runtime's private insertion; it goes through a small friend hook.
+struct RuntimeAccess {
+  static void adopt(Runtime& rt, std::unique_ptr<SceneObject> o);
+};
+
+void Builder::adopt(std::unique_ptr<SceneObject> o) { RuntimeAccess::adopt(rt_, std::move(o)); }
+
+std::vector<SceneObject*> instantiateSpecs(Runtime& rt, const std::shared_ptr<const SceneDoc>& doc,
+                                           const std::vector<const ObjectSpec*>& specs, SceneObject* parent,
+                                           const Vec3* position, const Quat* rotation) {
+  // One scope for all roots, so objects of a scene refer to each other freely.
+  Scope top;
+  Builder b(rt, doc);
+  std::vector<SceneObject*> roots;
+  for (const ObjectSpec* spec : specs) roots.push_back(b.build(*spec, &top, nullptr));
+  try {
+    b.adoptAndApply();
+  } catch (...) {
+    for (SceneObject* r : roots) rt.destroy(r);
+    rt.flushDestroyed();
+    throw;
+  }
+  for (SceneObject* root : roots) {
+    Transform& t = root->transform();
+    if (position) t.setLocalPosition(parent ? parent->transform().inverseTransformPoint(*position) : *position);
+    if (rotation) t.setLocalRotation(parent ? glm::inverse(parent->transform().rotation()) * *rotation : *rotation);
+    rt.insertTree(root, parent);
+  }
+  return roots;
+}
+
+SceneObject* instantiateSpec(Runtime& rt, const std::shared_ptr<const SceneDoc>& doc, const ObjectSpec& spec,
+                             SceneObject* parent, const Vec3* position, const Quat* rotation) {
+  return instantiateSpecs(rt, doc, {&spec}, parent, position, rotation).front();
+}
+
+// ---------------------------------------------------------------- scenes
+
+Scenes::Scenes(Runtime& rt) : rt_(rt) {
+  if (!rt.options().scenesDir.empty()) {
+    folder_ = rt.options().scenesDir;
+  } else if (const char* env = std::getenv("SKYHUNT_SCENES_DIR"); env && *env) {
+    folder_ = env;
+  } else {
+    folder_ = std::string(SKYHUNT_SOURCE_DIR) + "/scenes";
+  }
+}
+
+void Scenes::setFolder(std::string folder) {
+  folder_ = std::move(folder);
+  buildLoaded_ = false;
+  cache_.clear();
+}
+
+void Scenes::loadBuildList() const {
+  if (buildLoaded_) return;
+  buildLoaded_ = true;
+  build_.clear();
+  const std::string path = folder_ + "/build.json";
+  Json j;
+  try {
+    j = Json::parse(readFile(path));
+  } catch (const Json::parse_error& e) {
+    throw SceneError(path + ": not valid JSON: " + e.what());
+  }
+  if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
+    throw SceneError(path + ": expected {\"scenes\": [names in build order]}");
+  for (const Json& n : j["scenes"]) {
+    if (!n.is_string()) throw SceneError(path + ": scene names must be strings");
+    build_.push_back(n.get<std::string>());
+  }
+}
+
+const std::vector<std::string>& Scenes::buildList() const {
+  loadBuildList();
+  return build_;
+}
+
+int Scenes::indexOf(std::string_view name) const {
+  const auto& b = buildList();
+  for (std::size_t i = 0; i < b.size(); ++i)
+    if (b[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
+std::optional<std::string> Scenes::nameOf(int index) const {
+  const auto& b = buildList();
+  if (index < 0 || index >= static_cast<int>(b.size())) return std::nullopt;
+  return b[static_cast<std::size_t>(index)];
+}
+
+std::shared_ptr<SceneDoc> Scenes::parseText(const std::string& text, const std::string& name, const std::string& path) {
+  Json j;
+  try {
+    j = Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    throw SceneError(path + ": not valid JSON: " + e.what());
+  }
+  return Parser(path).run(j, name);
+}
+
+std::shared_ptr<SceneDoc> Scenes::parseFile(const std::string& path, const std::string& name) {
+  return parseText(readFile(path), name, path);
+}
+
+std::shared_ptr<const SceneDoc> Scenes::doc(std::string_view name) {
+  auto it = cache_.find(name);
+  if (it != cache_.end()) return it->second;
+  if (indexOf(name) < 0) throw SceneError("Scene '" + std::string(name) + "' is not in the build list");
+  auto d = parseFile(folder_ + "/" + std::string(name) + ".json", std::string(name));
+  cache_.emplace(std::string(name), d);
+  return d;
+}
+
+void Scenes::instantiate(const std::shared_ptr<const SceneDoc>& d) {
+  std::vector<const ObjectSpec*> specs;
+  for (const ObjectSpec& spec : d->objects) specs.push_back(&spec);
+  instantiateSpecs(rt_, d, specs, nullptr, nullptr, nullptr);
+}
+
+void Scenes::loadNow(std::string_view name) {
+  auto d = doc(name);
+  pending_.reset();
+  rt_.unloadScene();
+  activeName_ = std::string(name);
+  activeIndex_ = indexOf(name);
+  instantiate(d);
+  if (onActivated) onActivated(activeName_, activeIndex_);
+}
+
+bool Scenes::request(std::string_view name, std::shared_ptr<LoadOperation> op) {
+  try {
+    doc(name);
+  } catch (const SceneError& e) {
+    Log::error(e.what());
+    if (op) {
+      op->failed_ = true;
+      op->done_ = true;
+    }
+    return false;
+  }
+  pending_ = Pending{std::string(name), std::move(op), rt_.time().frame};
+  return true;
+}
+
+bool Scenes::load(std::string_view name) { return request(name, nullptr); }
+
+bool Scenes::load(int index) {
+  auto n = nameOf(index);
+  if (!n) {
+    Log::error("Scene with build index " + std::to_string(index) + " is not in the build list");
+    return false;
+  }
+  return request(*n, nullptr);
+}
+
+std::shared_ptr<LoadOperation> Scenes::loadAsync(std::string_view name) {
+  auto op = std::make_shared<LoadOperation>();
+  request(name, op);
+  return op;
+}
+
+std::shared_ptr<LoadOperation> Scenes::loadAsync(int index) {
+  auto op = std::make_shared<LoadOperation>();
+  auto n = nameOf(index);
+  if (!n) {
+    Log::error("Scene with build index " + std::to_string(index) + " is not in the build list");
+    op->failed_ = true;
+    op->done_ = true;
+    return op;
+  }
+  request(*n, op);
+  return op;
+}
+
+void Scenes::endFrame() {
+  if (!pending_) return;
+  // An asynchronous load takes effect one full frame after its request.
+  if (pending_->op && rt_.time().frame <= pending_->requestFrame) return;
+  Pending p = std::move(*pending_);
+  pending_.reset();
+  try {
+    loadNow(p.name);
+  } catch (const SceneError& e) {
+    Log::error(e.what());
+    if (p.op) p.op->failed_ = true;
+  }
+  if (p.op) p.op->done_ = true;
+}
+
+}  // namespace sky

@@ -1,0 +1,95 @@
+#pragma once
+// Device services: sleep time-out, busy indicator, keys, web addresses, quitting,
+// the local clock and random numbers.
+#include <cstdint>
+#include <ctime>
+#include <random>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sky {
+
+enum class SleepTimeout { System, Never };
+
+// Key codes of the keys the game reads (ASCII where there is one).
+namespace Key {
+constexpr int Escape = 27;  // also the Android back key
+constexpr int Return = 13;
+constexpr int Space = 32;
+}  // namespace Key
+
+class Device {
+ public:
+  // ---- screen ----
+  SleepTimeout sleepTimeout() const { return sleep_; }
+  void setSleepTimeout(SleepTimeout t) { sleep_ = t; }
+  bool busyIndicator() const { return busy_; }
+  void setBusyIndicator(bool on) { busy_ = on; }
+
+  // ---- keys (fed by the window or the scripted input) ----
+  void pressKey(int code);
+  void releaseKey(int code);
+  // Went down during this frame.
+  bool keyDown(int code) const { return down_.count(code) != 0; }
+  bool keyHeld(int code) const { return held_.count(code) != 0; }
+  // Clears this frame's key-down events (the runtime calls it at the end of each frame).
+  void endFrame() { down_.clear(); }
+
+  // ---- pointer (desktop only; nothing on a touch device) ----
+  bool pointerLocked() const { return pointerLocked_; }
+  void setPointerLocked(bool on) { pointerLocked_ = on; }
+  bool pointerVisible() const { return pointerVisible_; }
+  void setPointerVisible(bool on) { pointerVisible_ = on; }
+
+  // ---- web addresses ----
+  // Opens an http or https address in the browser, started without a shell; other
+  // schemes are refused. Returns whether it was handed to the browser.
+  bool openURL(std::string_view url);
+  // Addresses that were opened (headless runs only record and log them).
+  const std::vector<std::string>& openedURLs() const { return opened_; }
+  void setLaunchBrowser(bool on) { launchBrowser_ = on; }
+  static bool isSafeWebAddress(std::string_view url);
+
+  // ---- quitting ----
+  void quit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+
+ private:
+  SleepTimeout sleep_ = SleepTimeout::System;
+  bool busy_ = false;
+  std::set<int> down_, held_;
+  bool pointerLocked_ = false;
+  bool pointerVisible_ = true;
+  std::vector<std::string> opened_;
+  bool launchBrowser_ = false;
+  bool quitRequested_ = false;
+};
+
+// Seedable random numbers, shared by the whole game.
+class Random {
+ public:
+  static void seed(std::uint64_t s);
+  // Uniform float in [min, max] (both ends included).
+  static float range(float min, float max);
+  // Uniform int in [min, max) (max excluded); min when the range is empty.
+  static int range(int min, int max);
+  // Uniform float in [0, 1].
+  static float value();
+  // Uniform point inside the unit ball.
+  static void insideUnitSphere(float& x, float& y, float& z);
+  static std::mt19937_64& engine();
+};
+
+// The local date and time (tests may fix it).
+class Clock {
+ public:
+  // Seconds since the epoch, local-clock based, or the fixed value in tests.
+  static std::int64_t nowSeconds();
+  static void setFixed(std::int64_t secondsSinceEpoch);
+  static void clearFixed();
+  static void advance(std::int64_t seconds);
+};
+
+}  // namespace sky

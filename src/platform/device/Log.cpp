@@ -1,0 +1,54 @@
+#include "platform/device/Log.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace sky {
+namespace {
+
+struct LogState {
+  Log::Sink sink;
+  bool quiet = false;
+  std::vector<LogCapture*> captures;
+};
+
+LogState& state() {
+  static LogState s;
+  return s;
+}
+
+void emit(LogLevel level, std::string_view line) {
+  LogState& s = state();
+  for (LogCapture* c : s.captures) c->append(line);
+  if (s.sink) {
+    s.sink(level, line);
+  } else if (!s.quiet) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+  }
+}
+
+}  // namespace
+
+void Log::info(std::string_view line) { emit(LogLevel::Info, line); }
+void Log::warning(std::string_view line) { emit(LogLevel::Warning, line); }
+void Log::error(std::string_view line) { emit(LogLevel::Error, line); }
+void Log::setSink(Sink sink) { state().sink = std::move(sink); }
+void Log::setQuiet(bool quiet) { state().quiet = quiet; }
+
+LogCapture::LogCapture() { state().captures.push_back(this); }
+LogCapture::~LogCapture() {
+  auto& c = state().captures;
+  c.erase(std::remove(c.begin(), c.end(), this), c.end());
+}
+
+int LogCapture::count(std::string_view line) const {
+  return static_cast<int>(std::count(lines_.begin(), lines_.end(), line));
+}
+
+bool LogCapture::contains(std::string_view part) const {
+  return std::any_of(lines_.begin(), lines_.end(),
+                     [&](const std::string& l) { return l.find(part) != std::string::npos; });
+}
+
+}  // namespace sky

@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "platform/core/Registry.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Scenes.h"
+
+using namespace sky;
+
+namespace {
+
+std::vector<std::string> gEvents;
+
+// Records its hooks, offers operations by name and a routine on each clock.
+class Probe : public Component {
+ public:
+  int value = 0;
+  float amount = 0;
+  std::string label;
+  ObjectRef other;
+  TemplateRef spawnMe;
+  std::vector<int> list;
+  std::vector<Binding> onPress;
+
+  void onCreate() override { gEvents.push_back(object().name() + ":create"); }
+  void onShow() override { gEvents.push_back(object().name() + ":show"); }
+  void onFirstFrame() override { gEvents.push_back(object().name() + ":first"); }
+  void onStep() override { ++steps; }
+  void onLateStep() override { lateAfterStep = steps > 0; }
+  void onHide() override { gEvents.push_back(object().name() + ":hide"); }
+  void onDestroy() override { gEvents.push_back(object().name() + ":destroy"); }
+
+  void Ping() { gEvents.push_back(object().name() + ":Ping"); }
+  void Damage(float a) { amount += a; }
+  void SetValue(int v) { value = v; }
+
+  Task gameWait(double s) {
+    co_await waitGameSeconds(s);
+    gameDone = true;
+  }
+  Task realWait(double s) {
+    co_await waitRealSeconds(s);
+    realDone = true;
+  }
+  Task counter() {
+    for (;;) {
+      ++ticks;
+      co_await nextFrame();
+    }
+  }
+
+  int steps = 0;
+  int ticks = 0;
+  bool lateAfterStep = false;
+  bool gameDone = false;
+  bool realDone = false;
+};
+
+// Has no per-frame step of its own.
+class Quiet : public Component {};
+
+const bool registered = registerComponent<Probe>("Probe", [](auto& t) {
+  t.field("value", &Probe::value)
+      .field("amount", &Probe::amount)
+      .field("label", &Probe::label)
+      .field("other", &Probe::other)
+      .field("spawnMe", &Probe::spawnMe)
+      .field("list", &Probe::list)
+      .field("onPress", &Probe::onPress)
+      .op("Ping", &Probe::Ping)
+      .op("Damage", &Probe::Damage)
+      .op("SetValue", &Probe::SetValue);
+}) && registerComponent<Quiet>("Quiet", [](auto&) {});
+
+class RuntimeCore : public skytest::RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    gEvents.clear();
+    scenes_.write("build.json", R"({"scenes": ["A", "B"]})");
+    scenes_.write("A.json", R"({
+      "templates": {"Bullet": {"name": "Bullet", "tag": "Animal", "components": [{"type": "Probe", "value": 7}]}},
+      "objects": [
+        {"id": "a", "name": "Alpha", "components": [{"type": "Probe", "other": {"ref": "b"}, "spawnMe": "Bullet",
+                     "onPress": [{"target": "b", "call": "SetValue", "arg": 5}]}]},
+        {"id": "b", "name": "Beta", "tag": "Animal", "components": [{"type": "Probe", "list": [1, 2, 3]}],
+         "children": [{"name": "Child", "components": [{"type": "Quiet"}]}]}
+      ]})");
+    scenes_.write("B.json", R"({"objects": [{"name": "Gamma", "components": [{"type": "Probe"}]}]})");
+    startRuntime(scenes_.str());
+  }
+  Probe* probe(const char* name) { return runtime().find(name)->get<Probe>(); }
+  skytest::TempDir scenes_;
+};
+
+TEST_F(RuntimeCore, HooksRunInOrderAndFirstFrameBeforeStep) {
+  runtime().scenes().loadNow("A");
+  EXPECT_EQ(gEvents, (std::vector<std::string>{"Alpha:create", "Alpha:show", "Beta:create", "Beta:show"}));
+  EXPECT_EQ(probe("Alpha")->steps, 0);
+  frames(1);
+  EXPECT_EQ(gEvents.back(), "Beta:first");
+  EXPECT_EQ(probe("Alpha")->steps, 1);
+  EXPECT_TRUE(probe("Alpha")->lateAfterStep);
+  // Fields and references came from the file.
+  EXPECT_EQ(probe("Alpha")->other.get(), runtime().find("Beta"));
+  EXPECT_EQ(probe("Beta")->list, (std::vector<int>{1, 2, 3}));
+  ASSERT_EQ(probe("Alpha")->onPress.size(), 1u);
+  EXPECT_TRUE(probe("Alpha")->onPress[0].invoke());
+  EXPECT_EQ(probe("Beta")->value, 5);
+}
+
+TEST_F(RuntimeCore, StepOnlyForTypesThatDeclareOne) {
+  EXPECT_TRUE(TypeInfo::of<Probe>().hasStep);
+  EXPECT_FALSE(TypeInfo::of<Quiet>().hasStep);
+}
+
+TEST_F(RuntimeCore, RoutinesOnGameTimeStandStillAtTimeScaleZeroButRealTimeRuns) {
+  runtime().scenes().loadNow("A");
+  frames(1);
+  Probe* p = probe("Alpha");
+  runtime().setTimeScale(0);
+  p->startRoutine(p->gameWait(0.5));
+  p->startRoutine(p->realWait(0.5));
+  runFor(1.0);
+  EXPECT_TRUE(p->realDone);
+  EXPECT_FALSE(p->gameDone);
+  runtime().setTimeScale(1);
+  runFor(0.55);
+  EXPECT_TRUE(p->gameDone);
+}
+
+TEST_F(RuntimeCore, RoutinesStopWhenTheirObjectIsDeactivatedOrDestroyed) {
+  runtime().scenes().loadNow("A");
+  frames(1);
+  Probe* a = probe("Alpha");
+  a->startRoutine(a->counter());
+  EXPECT_EQ(a->ticks, 1);  // runs at once up to its first wait
+  frames(3);
+  EXPECT_EQ(a->ticks, 4);
+  a->object().setActive(false);
+  frames(3);
+  EXPECT_EQ(a->ticks, 4);
+  a->object().setActive(true);  // stays stopped: a routine does not come back
+  frames(2);
+  EXPECT_EQ(a->ticks, 4);
+
+  Probe* b = probe("Beta");
+  b->startRoutine(b->counter());
+  runtime().destroy(&b->object());
+  frames(2);
+  EXPECT_EQ(runtime().find("Beta"), nullptr);
+}
+
+TEST_F(RuntimeCore, DelayedCallsByNameCountGameTimeAndDieWithTheirObject) {
+  runtime().scenes().loadNow("A");
+  frames(1);
+  probe("Alpha")->callLater("Ping", 1.0f);
+  probe("Beta")->callLater("Ping", 1.0f);
+  runtime().setTimeScale(0);
+  runFor(2);
+  EXPECT_EQ(std::count(gEvents.begin(), gEvents.end(), "Alpha:Ping"), 0);
+  runtime().setTimeScale(1);
+  runtime().destroy(&runtime().find("Beta")->transform().object());
+  runFor(1.05);
+  EXPECT_EQ(std::count(gEvents.begin(), gEvents.end(), "Alpha:Ping"), 1);
+  EXPECT_EQ(std::count(gEvents.begin(), gEvents.end(), "Beta:Ping"), 0);
+  // An unknown name is reported, not silently dropped.
+  probe("Alpha")->callLater("NoSuchOp", 0.1f);
+  EXPECT_TRUE(log_.contains("NoSuchOp"));
+}
+
+TEST_F(RuntimeCore, MessagesReachEveryReceiverUpwardsAndReportAMissingRequiredOne) {
+  runtime().scenes().loadNow("A");
+  frames(1);
+  SceneObject* child = runtime().find("Child");
+  ASSERT_NE(child, nullptr);
+  EXPECT_TRUE(child->sendUpwards("Damage", 50.0f, Receiver::NotRequired));
+  EXPECT_FLOAT_EQ(probe("Beta")->amount, 50.0f);
+  EXPECT_TRUE(child->sendUpwards("Damage", 25, Receiver::NotRequired));  // an int reaches a float handler
+  EXPECT_FLOAT_EQ(probe("Beta")->amount, 75.0f);
+
+  log_.clear();
+  EXPECT_FALSE(child->send("Damage", 1.0f, Receiver::NotRequired));
+  EXPECT_TRUE(log_.lines().empty());
+  EXPECT_FALSE(child->send("pickAmmo", 3, Receiver::Required));
+  EXPECT_TRUE(log_.contains("SendMessage pickAmmo has no receiver!"));
+}
+
+TEST_F(RuntimeCore, HandlesReadEmptyOnceTheTargetIsDestroyed) {
+  runtime().scenes().loadNow("A");
+  frames(1);
+  ObjectRef beta = runtime().find("Beta");
+  Ref<Probe> betaProbe = probe("Beta");
+  runtime().destroy(beta.get());
+  EXPECT_FALSE(beta);  // at once
+  EXPECT_FALSE(betaProbe);
+  frames(1);
+  // A new object never revives an old handle, even when it takes the freed slot.
+  runtime().create("New");
+  EXPECT_FALSE(beta);
+  EXPECT_FALSE(probe("Alpha")->other);
+}
+
+TEST_F(RuntimeCore, TagIndexCountsOnlyActiveTaggedObjectsAndFollowsTagChanges) {
+  runtime().scenes().loadNow("A");
+  EXPECT_EQ(runtime().countWithTag("Animal"), 1);
+  Probe* a = probe("Alpha");
+  for (int i = 0; i < 3; ++i) runtime().spawn(a->spawnMe, Vec3(i, 0, 0), Quat(1, 0, 0, 0));
+  EXPECT_EQ(runtime().countWithTag("Animal"), 4);
+  runtime().find("Beta")->setTag("Dead");
+  EXPECT_EQ(runtime().countWithTag("Animal"), 3);
+  runtime().findWithTag("Animal")->setActive(false);
+  EXPECT_EQ(runtime().countWithTag("Animal"), 2);
+  EXPECT_EQ(runtime().findAll<Probe>().size(), 4u);
+}
+
+TEST_F(RuntimeCore, SurvivingObjectsStayAcrossALoadAndTheRestGo) {
+  runtime().scenes().loadNow("A");
+  frames(1);
+  SceneObject* keep = runtime().find("Alpha");
+  keep->surviveLoads();
+  ASSERT_TRUE(runtime().scenes().load("B"));
+  EXPECT_NE(runtime().find("Beta"), nullptr);  // the switch happens at the end of the frame
+  frames(1);
+  EXPECT_EQ(runtime().find("Beta"), nullptr);
+  EXPECT_EQ(runtime().find("Alpha"), keep);
+  EXPECT_NE(runtime().find("Gamma"), nullptr);
+  EXPECT_EQ(runtime().scenes().activeName(), "B");
+  EXPECT_EQ(runtime().scenes().activeIndex(), 1);
+}
+
+TEST_F(RuntimeCore, AsynchronousLoadIsPolledOncePerFrame) {
+  runtime().scenes().loadNow("A");
+  frames(1);
+  auto op = runtime().scenes().loadAsync(1);
+  EXPECT_FALSE(op->done());
+  frames(1);
+  EXPECT_FALSE(op->done());
+  EXPECT_NE(runtime().find("Alpha"), nullptr);
+  frames(1);
+  EXPECT_TRUE(op->done());
+  EXPECT_NE(runtime().find("Gamma"), nullptr);
+
+  EXPECT_FALSE(runtime().scenes().load("Nowhere"));
+  EXPECT_TRUE(log_.contains("Nowhere"));
+  EXPECT_FALSE(runtime().scenes().load(9));
+}
+
+struct BadCase {
+  const char* text;
+  const char* message;
+};
+
+class BadSceneFiles : public skytest::RuntimeTest, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(BadSceneFiles, FailWithTheFileObjectAndField) {
+  startRuntime();
+  try {
+    Scenes::parseText(GetParam().text, "Bad", "scenes/Bad.json");
+    FAIL() << "expected an error";
+  } catch (const SceneError& e) {
+    const std::string msg = e.what();
+    EXPECT_NE(msg.find("scenes/Bad.json"), std::string::npos) << msg;
+    EXPECT_NE(msg.find(GetParam().message), std::string::npos) << msg;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadSceneFiles,
+    ::testing::Values(
+        BadCase{R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})", "object 'X': unknown component 'Nope'"},
+        BadCase{R"({"objects": [{"name": "X", "components": [{"type": "Probe", "speed": 1}]}]})",
+                "Probe: unknown field 'speed'"},
+        BadCase{R"({"objects": [{"name": "X", "components": [{"type": "Probe", "value": "ten"}]}]})",
+                "object 'X': Probe.value: expected an integer"},
+        BadCase{R"({"objects": [{"name": "X", "components": [{"type": "Probe", "other": {"ref": "ghost"}}]}]})",
+                "Probe.other: no object with id 'ghost'"},
+        BadCase{R"({"objects": [{"id": "x"}, {"id": "x"}]})", "duplicate id 'x'"},
+        BadCase{R"({"objects": [{"name": "X", "components": [{"type": "Probe", "spawnMe": "Ghost"}]}]})",
+                "unknown template 'Ghost'"},
+        BadCase{R"({"objects": [{"name": "X", "position": [1, 2]}]})", "'position' must be [x, y, z]"},
+        BadCase{R"({"objects": [ )", "not valid JSON"}));
+
+TEST_F(RuntimeCore, DanglingHandlerTargetIsCaughtAtLoad) {
+  // The handler check needs the live objects: it runs when the scene is built.
+  auto doc = Scenes::parseText(R"({"objects": [{"id": "t"}, {"name": "X", "components": [{"type": "Probe",
+                    "onPress": [{"target": "t", "call": "Ping"}]}]}]})",
+                               "Bad", "scenes/Bad.json");
+  EXPECT_THROW(runtime().scenes().instantiate(doc), SceneError);
+  EXPECT_EQ(runtime().find("X"), nullptr);
+}
+
+}  // namespace

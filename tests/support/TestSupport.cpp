@@ -1,0 +1,69 @@
+#include "TestSupport.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+
+#include "platform/device/DataDir.h"
+#include "platform/store/EngineStore.h"
+#include "platform/store/FastStore.h"
+#include "state/DataCentre.h"
+
+namespace skytest {
+
+TempDir::TempDir() {
+  std::random_device rd;
+  path_ = std::filesystem::temp_directory_path() / ("skyhunt-test-" + std::to_string(rd()) + std::to_string(rd()));
+  std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+  std::filesystem::remove_all(path_, ec);
+}
+
+void TempDir::write(const std::string& name, const std::string& text) const {
+  std::filesystem::create_directories((path_ / name).parent_path());
+  std::ofstream(path_ / name) << text;
+}
+
+std::string projectScenesDir() {
+  if (const char* s = std::getenv("SKYHUNT_SOURCE_DIR"); s && *s) return std::string(s) + "/scenes";
+  return std::string(SKYHUNT_SOURCE_DIR) + "/scenes";
+}
+
+void RuntimeTest::SetUp() {
+  sky::Log::setQuiet(true);
+  data_ = std::make_unique<TempDir>();
+  sky::DataDir::set(data_->str());
+  sky::FastStore::resetShared();
+  sky::EngineStore::resetShared();
+  sky::DataCentre::ResetToDefaults();
+}
+
+void RuntimeTest::TearDown() {
+  runtime_.reset();
+  sky::FastStore::resetShared();
+  sky::EngineStore::resetShared();
+  data_.reset();
+}
+
+void RuntimeTest::startRuntime(const std::string& scenesDir) {
+  sky::RuntimeOptions o;
+  o.headless = true;
+  o.scenesDir = scenesDir;
+  runtime_.reset();
+  runtime_ = std::make_unique<sky::Runtime>(o);
+}
+
+void RuntimeTest::frames(int n, float dt) {
+  for (int i = 0; i < n; ++i) runtime_->frame(dt);
+}
+
+void RuntimeTest::runFor(double seconds, float dt) {
+  const double end = runtime_->time().realTime + seconds - 1e-9;
+  while (runtime_->time().realTime < end) runtime_->frame(dt);
+}
+
+}  // namespace skytest
