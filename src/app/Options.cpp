@@ -1,0 +1,121 @@
+#include "app/Options.h"
+
+#include <charconv>
+#include <cstdio>
+
+namespace sky {
+namespace {
+
+template <class T>
+bool number(const std::string& s, T& out) {
+  const char* b = s.data();
+  const char* e = b + s.size();
+  auto [p, ec] = std::from_chars(b, e, out);
+  return ec == std::errc() && p == e;
+}
+
+bool decimal(const std::string& s, double& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  out = std::strtod(s.c_str(), &end);
+  return end && *end == '\0' && out >= 0;
+}
+
+}  // namespace
+
+const char* usageText() {
+  return "Usage: skyhunt [options]\n"
+         "       skyhunt save show|check [--data-dir DIR]\n"
+         "\n"
+         "Options:\n"
+         "  --headless          run without a window or audio device, on a virtual clock (1/60 s steps)\n"
+         "  --frames N          stop after N frames\n"
+         "  --seconds S         stop after S seconds of (virtual) real time\n"
+         "  --scene NAME        start at this scene of the build list instead of the logo\n"
+         "  --hunt E:B:L        start a hunt at once: environment 1-3, bird 1-7, level index 0-9\n"
+         "  --script FILE       play the timed input commands of FILE (button presses, axes, keys)\n"
+         "  --data-dir DIR      keep saves and settings in DIR\n"
+         "  --seed N            seed the game's random numbers\n"
+         "  --log FILE          also write every log line to FILE\n"
+         "  --screenshot FILE   window build: write a PNG of the last frame and exit (use with --frames)\n"
+         "  --stats             print draw calls and frame times at the end\n"
+         "  --size WxH          window size (default 1280x720)\n"
+         "  --fullscreen        start in fullscreen\n"
+         "  --no-vsync          do not wait for the display's refresh\n"
+         "  --help              show this text\n";
+}
+
+bool parseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        error = "option " + a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--frames") {
+      long long n = 0;
+      if (!value(v)) return false;
+      if (!number(v, n) || n < 0) return error = "--frames needs a whole number of frames, not '" + v + "'", false;
+      o.frames = n;
+    } else if (a == "--seconds") {
+      double s = 0;
+      if (!value(v)) return false;
+      if (!decimal(v, s)) return error = "--seconds needs a number of seconds, not '" + v + "'", false;
+      o.seconds = s;
+    } else if (a == "--scene") {
+      if (!value(o.scene)) return false;
+    } else if (a == "--data-dir") {
+      if (!value(o.dataDir)) return false;
+    } else if (a == "--seed") {
+      std::uint64_t s = 0;
+      if (!value(v)) return false;
+      if (!number(v, s)) return error = "--seed needs a whole number, not '" + v + "'", false;
+      o.seed = s;
+    } else if (a == "--log") {
+      if (!value(o.logFile)) return false;
+    } else if (a == "--script") {
+      if (!value(o.scriptFile)) return false;
+    } else if (a == "--screenshot") {
+      if (!value(o.screenshot)) return false;
+    } else if (a == "--stats") {
+      o.stats = true;
+    } else if (a == "--fullscreen") {
+      o.fullscreen = true;
+    } else if (a == "--no-vsync") {
+      o.vsync = false;
+    } else if (a == "--size") {
+      if (!value(v)) return false;
+      const auto x = v.find('x');
+      if (x == std::string::npos || !number(v.substr(0, x), o.width) || !number(v.substr(x + 1), o.height) ||
+          o.width < 320 || o.height < 240 || o.width > 7680 || o.height > 4320)
+        return error = "--size needs WIDTHxHEIGHT (at least 320x240), not '" + v + "'", false;
+    } else if (a == "--hunt") {
+      if (!value(v)) return false;
+      const auto c1 = v.find(':');
+      const auto c2 = c1 == std::string::npos ? std::string::npos : v.find(':', c1 + 1);
+      if (c2 == std::string::npos || !number(v.substr(0, c1), o.huntEnv) ||
+          !number(v.substr(c1 + 1, c2 - c1 - 1), o.huntBird) || !number(v.substr(c2 + 1), o.huntLevel))
+        return error = "--hunt needs ENV:BIRD:LEVEL, for example 1:1:0, not '" + v + "'", false;
+      if (o.huntEnv < 1 || o.huntEnv > 3) return error = "--hunt: environment must be 1 to 3, not " + std::to_string(o.huntEnv), false;
+      if (o.huntBird < 1 || o.huntBird > 7) return error = "--hunt: bird must be 1 to 7, not " + std::to_string(o.huntBird), false;
+      if (o.huntLevel < 0 || o.huntLevel > 9) return error = "--hunt: level index must be 0 to 9, not " + std::to_string(o.huntLevel), false;
+      o.hunt = true;
+    } else {
+      error = "unknown option '" + a + "' (see --help)";
+      return false;
+    }
+  }
+  if (o.hunt && !o.scene.empty()) return error = "--hunt and --scene cannot be used together", false;
+  return true;
+}
+
+}  // namespace sky

@@ -1,0 +1,46 @@
+#pragma once
+// Screen switches with legal targets and sub-menus, and scene loads behind the loading screen.
+#include <string>
+#include <vector>
+
+#include "framework/IMenuController.h"
+#include "framework/Singleton.h"
+#include "platform/core/Task.h"
+
+namespace sky {
+
+class TypeInfo;
+
+class MenuManager : public Singleton<MenuManager> {
+ public:
+  std::vector<Ref<IMenuController>> MenuControllers;  // kept from the scene; nothing reads it
+  std::vector<Ref<IMenuController>> SubMenus;
+  Ref<IMenuController> LoadingScreen;
+  float SwitchMenuDelay = 0;  // seconds of real time
+  Ref<IMenuController> TopStack;
+
+  void SwitchNextMenu(IMenuController* currentMenu, IMenuController* nextMenu);
+  bool SwitchPreviousMenu(IMenuController* currentMenu);
+  bool IsSubMenu(IMenuController* menu) const;
+  Task ActivateMenuWithDelay(Ref<IMenuController> menu);
+  void LoadScene(std::string levelName);
+  void LoadScene(int levelNo);
+  Task LoadAsyncScene(std::string levelName);
+  Task LoadAsyncScene(int levelNo);
+  void OnSceneLoading();
+  void OnSceneLoaded();
+  void OnInitialize();
+
+  void onFirstFrame() override;
+
+  // Class of the screen on top, kept even after that screen's scene is gone.
+  const TypeInfo* topStackType() const { return topStackType_; }
+
+ private:
+  void setTop(IMenuController* menu);
+  void rememberSubMenuTypes();
+  const TypeInfo* topStackType_ = nullptr;
+  std::vector<const TypeInfo*> subMenuTypes_;
+};
+
+}  // namespace sky

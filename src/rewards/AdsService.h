@@ -1,0 +1,64 @@
+#pragma once
+// The one advertising component: the standing banner, interstitials at screen changes and
+// rewarded videos that pay extra hunting time or coins.
+#include <memory>
+#include <string>
+
+#include "platform/ads/AdTypes.h"
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
+
+namespace sky {
+
+class BannerView;
+class InterstitialAd;
+class NativeExpressAdView;
+class RewardBasedVideoAd;
+
+enum class BannerAdType : std::int32_t {
+  SmartBanner = 0,
+  Universal_Banner_320x50 = 1,
+  Tablets_IAB_MRect_300x250 = 2,
+  Tablets_IAB_Banner_468x60 = 3,
+  Tablets_IAB_LeaderBoard_728x90 = 4,
+};
+
+class AdsService : public Component {
+ public:
+  // ---- scene settings ----
+  BannerAdType bannerAdType = BannerAdType::SmartBanner;
+  AdPosition bannerAdLayoutType = AdPosition::Bottom;
+  std::string bannerAdId;
+  std::string interstitialAdId;
+  std::string nativeExpressAdViewID;
+  AdPosition NativeAdLayoutType = AdPosition::Bottom;
+  int nativeAdIdWidth = 0;
+  int nativeAdIdHeight = 0;
+  std::string rewardedAdID;
+
+  // The service callers use (the most recently created active one).
+  static inline Ref<AdsService> _instance;
+  static AdsService* Instance() { return _instance.get(); }
+
+  // ---- ad handles ----
+  std::shared_ptr<BannerView> bannerView;
+  std::shared_ptr<InterstitialAd> interstitial;
+  std::shared_ptr<NativeExpressAdView> nativeExpressAdView;
+  RewardBasedVideoAd* rewardBasedVideo = nullptr;
+
+  void RequestInterstitial();
+  void ShowInterstitial();
+  void RequestRewardBasedVideo();
+  // Extra-time video: grants 30 s of hunting time when a video is ready.
+  void ShowRewardBasedVideo();
+  // Coin video: grants 1500 coins when a video is ready.
+  void ShowRewardBasedVideo22();
+  void RequestBanner();
+  void RequestNativeExpressAdView();
+
+  void onCreate() override;
+  void onFirstFrame() override;
+  void onDestroy() override;
+};
+
+}  // namespace sky
