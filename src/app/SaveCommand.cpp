@@ -35,8 +35,7 @@ int show(const std::string& path, std::ostream& out, std::ostream& err) {
     return 1;
   }
   printEntries(report.entries, out);
-  for (const auto& p : report.problems)
-    err << path << ": entry " << p.entry << ": " << p.what << '\n';
+  for (const auto& p : report.problems) err << path << ": entry " << p.entry << ": " << p.what << '\n';
   return report.problems.empty() ? 0 : 1;
 }
 
@@ -60,8 +59,7 @@ int check(const std::string& path, std::ostream& out) {
     if (it == expected.end()) continue;
     ++found;
     if (it->second != e.typeName)
-      problems.push_back({e.number, "\"" + e.key + "\" is stored as " + e.typeName +
-                                        ", the game reads " + it->second});
+      problems.push_back({e.number, "\"" + e.key + "\" is stored as " + e.typeName + ", the game reads " + it->second});
   }
   if (problems.empty()) {
     out << path << ": sound, " << report.entries.size() << " entries\n";

@@ -57,7 +57,8 @@ bool MenuManager::SwitchPreviousMenu(IMenuController* currentMenu) {
   if (!currentMenu) return false;
   IMenuController* previous = currentMenu->getPreviousMenu();
   if (!previous) return false;
-  if (topStackType_ != &currentMenu->type()) return false;
+  const IMenuController* top = TopStack.get();
+  if ((top ? &top->type() : topStackType_) != &currentMenu->type()) return false;
   setTop(previous);
   currentMenu->Deactivate();
   currentMenu->IsFocus(false);
@@ -66,7 +67,11 @@ bool MenuManager::SwitchPreviousMenu(IMenuController* currentMenu) {
 }
 
 Task MenuManager::ActivateMenuWithDelay(Ref<IMenuController> menu) {
-  co_await waitRealSeconds(SwitchMenuDelay);
+  // A routine that waits always gives up the rest of its frame, even for a delay of 0: the next
+  // screen never shows within the switch itself, nor later in the frame that made it.
+  const double due = rt().time().realTime + SwitchMenuDelay;
+  co_await nextFrame();
+  if (rt().time().realTime < due) co_await waitRealSeconds(due - rt().time().realTime);
   if (IMenuController* m = menu.get()) {
     m->Activate();
     m->IsFocus(true);

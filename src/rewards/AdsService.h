@@ -1,8 +1,10 @@
 #pragma once
 // The one advertising component: the standing banner, interstitials at screen changes and
 // rewarded videos that pay extra hunting time or coins.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ads/AdTypes.h"
 #include "platform/core/Component.h"
@@ -59,6 +61,14 @@ class AdsService : public Component {
   void onCreate() override;
   void onFirstFrame() override;
   void onDestroy() override;
+
+  // A reward amount as the rewarded-video log line writes it: shortest text that reads back to
+  // the same double ("10", "1.5"), scientific from 1E+15 up and below 1E-05.
+  static std::string RewardAmountText(double amount);
+
+ private:
+  // Handlers this service put on the process-wide rewarded-video object, taken off when it goes.
+  std::vector<int> videoHandlerIds_;
 };
 
 }  // namespace sky

@@ -196,6 +196,18 @@ bool registerComponent(const char* name, Describe describe) {
   return true;
 }
 
+// Registers a base type that scenes cannot place (its subclasses inherit its fields and operations).
+template <class T, class Describe>
+bool registerAbstract(const char* name, Describe describe) {
+  TypeInfo& info = TypeInfo::of<T>();
+  info.name = name;
+  detail::fillHooks<T>(info);
+  TypeBuilder<T> b(info);
+  describe(b);
+  TypeInfo::add(info);
+  return true;
+}
+
 template <class T>
 T* SceneObject::add() {
   return static_cast<T*>(add(TypeInfo::of<T>()));

@@ -1,0 +1,116 @@
+#include "hunt/HUDMenuController.h"
+
+#include "framework/LoadingScript.h"
+#include "hunt/GameMaster.h"
+#include "platform/core/Registry.h"
+#include "platform/core/Runtime.h"
+#include "platform/device/Device.h"
+#include "platform/device/Log.h"
+#include "platform/ui/Widgets.h"
+#include "player/camerarotate.h"
+#include "player/playerrotate.h"
+
+namespace sky {
+
+void HUDMenuController::OnLevelComplete() {
+  GameController::OnLevelComplete();
+  callLater("ActiveComplete", 2.0f);
+}
+
+void HUDMenuController::OnLevelFailed() {
+  Log::info("level fail");
+  GameController::OnLevelFailed();
+  callLater("ActiveFail", 0.3f);
+}
+
+void HUDMenuController::OnFreeTimeWatchVideo() {
+  Log::info("watch video");
+  GameController::OnFreeTimeWatchVideo();
+  callLater("ActiveWatchVideo", 0.0f);
+}
+
+void HUDMenuController::ActiveComplete() { SwitchNextMenu(LevelComplete.get()); }
+void HUDMenuController::ActiveFail() { SwitchNextMenu(LevelFailed.get()); }
+void HUDMenuController::ActiveWatchVideo() { SwitchNextMenu(FreeTimeWatchAd.get()); }
+
+void HUDMenuController::FirePressed() {
+  if (_gameMaster) GameMaster::isFiring = true;
+}
+void HUDMenuController::FireReleased() {
+  if (_gameMaster) GameMaster::isFiring = false;
+}
+void HUDMenuController::ZoomPressed() {
+  if (_gameMaster) GameMaster::isZooming = !GameMaster::isZooming;
+}
+void HUDMenuController::ReloadingPRessed() {
+  if (_gameMaster) GameMaster::isReloading = true;
+}
+void HUDMenuController::ReloadingUnpressed() {
+  if (_gameMaster) GameMaster::isReloading = false;
+}
+
+void HUDMenuController::setLook(bool on) {
+  if (playerrotate* p = player_rotate.get()) p->setEnabled(on);
+  if (camerarotate* c = camera_rotate.get()) c->setEnabled(on);
+}
+
+void HUDMenuController::Pause() { setLook(false); }
+
+void HUDMenuController::Resume() {
+  rt().setTimeScale(1);
+  callLater("RotateEnable", 0.8f);
+}
+
+void HUDMenuController::RotateDisable() { setLook(false); }
+void HUDMenuController::RotateEnable() { setLook(true); }
+
+void HUDMenuController::onShow() {
+  rt().setTimeScale(1);
+  rt().device().setSleepTimeout(SleepTimeout::Never);
+}
+
+void HUDMenuController::onFirstFrame() {
+  rt().setTimeScale(1);
+  if (!_gameMaster) _gameMaster = rt().findFirst<GameMaster>();
+}
+
+void HUDMenuController::findMissing() {
+  // Switched-off look scripts are found too, so a pause never loses them.
+  if (!_gameMaster) _gameMaster = rt().findFirst<GameMaster>();
+  if (!player_rotate) player_rotate = rt().findFirst<playerrotate>();
+  if (!camera_rotate) camera_rotate = rt().findFirst<camerarotate>();
+}
+
+void HUDMenuController::onStep() { findMissing(); }
+
+static const bool registered = registerComponent<HUDMenuController>("HUDMenuController", [](auto& t) {
+  t.template base<IMenuController>()
+      .field("_gameMaster", &HUDMenuController::_gameMaster)
+      .field("healthtext", &HUDMenuController::healthtext)
+      .field("painflashtexture", &HUDMenuController::painflashtexture)
+      .field("grenadeText", &HUDMenuController::grenadeText)
+      .field("ammoText", &HUDMenuController::ammoText)
+      .field("AIM", &HUDMenuController::AIM)
+      .field("TimeLabel", &HUDMenuController::TimeLabel)
+      .field("BeastsLabel", &HUDMenuController::BeastsLabel)
+      .field("LevelComplete", &HUDMenuController::LevelComplete)
+      .field("LevelFailed", &HUDMenuController::LevelFailed)
+      .field("FreeTimeWatchAd", &HUDMenuController::FreeTimeWatchAd)
+      .field("loading", &HUDMenuController::loading)
+      .field("player_rotate", &HUDMenuController::player_rotate)
+      .field("camera_rotate", &HUDMenuController::camera_rotate)
+      .op("ActiveComplete", &HUDMenuController::ActiveComplete)
+      .op("ActiveFail", &HUDMenuController::ActiveFail)
+      .op("ActiveWatchVideo", &HUDMenuController::ActiveWatchVideo)
+      .op("FirePressed", &HUDMenuController::FirePressed)
+      .op("FireReleased", &HUDMenuController::FireReleased)
+      .op("ZoomPressed", &HUDMenuController::ZoomPressed)
+      .op("ReloadingPRessed", &HUDMenuController::ReloadingPRessed)
+      .op("ReloadingUnpressed", &HUDMenuController::ReloadingUnpressed)
+      .op("Pause", &HUDMenuController::Pause)
+      .op("Resume", &HUDMenuController::Resume)
+      .op("RotateDisable", &HUDMenuController::RotateDisable)
+      .op("RotateEnable", &HUDMenuController::RotateEnable);
+});
+
+}  // namespace sky

@@ -1,0 +1,74 @@
+#pragma once
+// The screen shown during a hunt: the labels and images other scripts fill, the fire, zoom and
+// reload buttons, look control around the pause screen, and the switches to the level-complete,
+// level-failed and extra-time screens when the hunt driver reports.
+#include "framework/IMenuController.h"
+#include "platform/core/Handle.h"
+
+namespace sky {
+
+namespace ui {
+class Text;
+class Image;
+}  // namespace ui
+class GameMaster;
+class LoadingScript;
+class playerrotate;
+class camerarotate;
+
+class HUDMenuController : public IMenuController {
+ public:
+  Ref<GameMaster> _gameMaster;
+  // Filled by the player controller.
+  Ref<ui::Text> healthtext;
+  Ref<ui::Image> painflashtexture;
+  // Taken over by the weapon inventory.
+  Ref<ui::Text> grenadeText;
+  Ref<ui::Text> ammoText;
+  // The crosshair.
+  ObjectRef AIM;
+  // Written by the hunt driver: clock and quarry left of quarry spawned.
+  Ref<ui::Text> TimeLabel;
+  Ref<ui::Text> BeastsLabel;
+  Ref<IMenuController> LevelComplete;
+  Ref<IMenuController> LevelFailed;
+  Ref<IMenuController> FreeTimeWatchAd;
+  Ref<LoadingScript> loading;
+  Ref<playerrotate> player_rotate;
+  Ref<camerarotate> camera_rotate;
+
+  // ---- level events ----
+  // Switches to the level-complete screen 2 s of game time later.
+  void OnLevelComplete() override;
+  // Switches to the level-failed screen 0.3 s of game time later.
+  void OnLevelFailed() override;
+  // Switches to the extra-time offer at once (a delayed call of 0 s).
+  void OnFreeTimeWatchVideo() override;
+  void ActiveComplete();
+  void ActiveFail();
+  void ActiveWatchVideo();
+
+  // ---- buttons (nothing happens without a hunt driver in the scene) ----
+  void FirePressed();
+  void FireReleased();
+  void ZoomPressed();
+  void ReloadingPRessed();
+  void ReloadingUnpressed();
+  // Look input stops turning the player and the camera.
+  void Pause();
+  // Time runs again at once; look control returns 0.8 s of game time later.
+  void Resume();
+  void RotateDisable();
+  void RotateEnable();
+
+  void onShow() override;
+  void onFirstFrame() override;
+  // Replaces the back-key step: the back key does nothing during a hunt.
+  void onStep() override;
+
+ private:
+  void findMissing();
+  void setLook(bool on);
+};
+
+}  // namespace sky

@@ -1,0 +1,121 @@
+#include "platform/audio/AudioSource.h"
+
+#include <memory>
+
+#include "platform/audio/SoundLibrary.h"
+#include "platform/core/Runtime.h"
+
+namespace sky {
+
+namespace {
+
+std::unique_ptr<AudioMixer>& mixerSlot() {
+  static std::unique_ptr<AudioMixer> mixer;
+  return mixer;
+}
+
+// Advances the mixer on real time so sounds keep their length when the game is paused.
+class AudioSystem : public Subsystem {
+ public:
+  explicit AudioSystem(Runtime& rt) : rt_(rt) {
+    if (!mixerSlot()) mixerSlot() = AudioMixer::create(!rt.options().headless);
+  }
+  void frameEnd() override { audioMixer().update(rt_.time().realDelta); }
+
+ private:
+  Runtime& rt_;
+};
+
+const bool systemRegistered =
+    Runtime::registerSystem([](Runtime& rt) { rt.addSystem(std::make_unique<AudioSystem>(rt)); });
+
+}  // namespace
+
+AudioMixer& audioMixer() {
+  if (!mixerSlot()) mixerSlot() = std::make_unique<NullAudio>();
+  return *mixerSlot();
+}
+
+void AudioSource::onShow() {
+  if (playOnAwake) Play();
+}
+
+void AudioSource::onHide() { Stop(); }
+void AudioSource::onDestroy() { Stop(); }
+
+void AudioSource::onLateStep() {
+  if (!voice_) return;
+  AudioMixer& m = audioMixer();
+  if (m.state(voice_) == VoiceState::Stopped) {
+    voice_ = {};
+    return;
+  }
+  if (spatial) m.placeAt(voice_, transform().position());
+  apply();
+}
+
+void AudioSource::apply() {
+  if (!voice_) return;
+  AudioMixer& m = audioMixer();
+  if (volume != appliedVolume_ || mute != appliedMute_) {
+    m.setVolume(voice_, mute ? 0.0f : volume);
+    appliedVolume_ = volume;
+    appliedMute_ = mute;
+  }
+  if (pitch != appliedPitch_) {
+    m.setPitch(voice_, pitch);
+    appliedPitch_ = pitch;
+  }
+  if (loop != appliedLoop_) {
+    m.setLoop(voice_, loop);
+    appliedLoop_ = loop;
+  }
+}
+
+void AudioSource::Play() {
+  if (!isActiveAndEnabled()) return;
+  AudioMixer& m = audioMixer();
+  m.stop(voice_);
+  voice_ = m.play(SoundLibrary::instance().get(clip), mute ? 0.0f : volume, pitch, loop);
+  appliedVolume_ = volume;
+  appliedMute_ = mute;
+  appliedPitch_ = pitch;
+  appliedLoop_ = loop;
+  if (voice_ && spatial) m.placeAt(voice_, transform().position());
+}
+
+void AudioSource::Stop() {
+  if (!voice_) return;
+  audioMixer().stop(voice_);
+  voice_ = {};
+}
+
+void AudioSource::Pause() { audioMixer().pause(voice_); }
+void AudioSource::UnPause() { audioMixer().resume(voice_); }
+
+void AudioSource::playOneShot(const std::string& clipName, float volumeScale) {
+  if (!isActiveAndEnabled() || mute) return;
+  AudioMixer& m = audioMixer();
+  VoiceId v = m.play(SoundLibrary::instance().get(clipName), volume * volumeScale, pitch, false);
+  if (v && spatial) m.placeAt(v, transform().position());
+}
+
+bool AudioSource::isPlaying() const { return voice_ && audioMixer().isPlaying(voice_); }
+
+float AudioSource::clipLength() const { return SoundLibrary::instance().length(clip); }
+
+static const bool registered = registerComponent<AudioSource>("AudioSource", [](auto& t) {
+  t.field("clip", &AudioSource::clip)
+      .field("volume", &AudioSource::volume)
+      .field("pitch", &AudioSource::pitch)
+      .field("loop", &AudioSource::loop)
+      .field("mute", &AudioSource::mute)
+      .field("playOnAwake", &AudioSource::playOnAwake)
+      .field("spatial", &AudioSource::spatial)
+      .op("Play", &AudioSource::Play)
+      .op("Stop", &AudioSource::Stop)
+      .op("Pause", &AudioSource::Pause)
+      .op("UnPause", &AudioSource::UnPause);
+});
+
+}  // namespace sky

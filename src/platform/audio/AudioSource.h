@@ -1,0 +1,47 @@
+#pragma once
+// A sound placed on a scene object: a clip by name with volume, pitch, loop and mute, played
+// through the process's mixer. Switching the component off stops its sound, as a player expects
+// from a silenced source; switching it back on plays from the clip's start when asked again.
+#include <string>
+
+#include "platform/audio/AudioMixer.h"
+#include "platform/core/Component.h"
+
+namespace sky {
+
+class AudioSource : public Component {
+ public:
+  std::string clip;        // clip name in the sound library
+  float volume = 1.0f;     // 0..1
+  float pitch = 1.0f;
+  bool loop = false;
+  bool mute = false;
+  bool playOnAwake = false;
+  bool spatial = false;    // heard from the object's place instead of evenly
+
+  void onShow() override;
+  void onHide() override;
+  void onDestroy() override;
+  void onLateStep() override;
+
+  void Play();
+  void Stop();
+  void Pause();
+  void UnPause();
+  // Plays `clipName` once beside whatever the source plays; volume scales the source's.
+  void playOneShot(const std::string& clipName, float volumeScale = 1.0f);
+  bool isPlaying() const;
+  // The clip's length in seconds (0 for none).
+  float clipLength() const;
+
+ private:
+  void apply();
+  VoiceId voice_{};
+  float appliedVolume_ = -1, appliedPitch_ = -1;
+  bool appliedLoop_ = false, appliedMute_ = false;
+};
+
+// The process's mixer: the OpenAL one in a window build with a device, else the silent one.
+AudioMixer& audioMixer();
+
+}  // namespace sky

@@ -1,0 +1,53 @@
+#pragma once
+// Every sound of the game by name. The sounds are synthesised by the program on first use and kept.
+// Main thread only, like the rest of the runtime.
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/audio/SoundClip.h"
+
+namespace sky {
+
+class SoundLibrary {
+ public:
+  // Makes the samples of one clip (44.1 kHz mono floats).
+  using Maker = std::function<std::vector<float>()>;
+
+  // A library holding the game's built-in sounds (not yet synthesised).
+  SoundLibrary();
+  SoundLibrary(const SoundLibrary&) = delete;
+  SoundLibrary& operator=(const SoundLibrary&) = delete;
+
+  // The process-wide library that scenes and sources draw their clips from.
+  static SoundLibrary& instance();
+
+  // Registers (or replaces) a clip made on first use by `maker`.
+  void add(std::string name, Maker maker);
+  // Registers (or replaces) a ready-made clip.
+  void add(ClipRef clip);
+  // Whether a clip of that name is registered.
+  bool has(std::string_view name) const;
+  // The clip, synthesised now if needed; empty for an unknown name.
+  ClipRef get(std::string_view name);
+  // Length in seconds of the named clip; 0 for an unknown name. Needs no sound device.
+  float length(std::string_view name);
+  // Whether the named clip has been synthesised already.
+  bool isMade(std::string_view name) const;
+  // Every registered name, sorted.
+  std::vector<std::string> names() const;
+
+ private:
+  struct Entry {
+    Maker maker;
+    ClipRef clip;
+  };
+  std::map<std::string, Entry, std::less<>> entries_;
+};
+
+// Registers the game's built-in sounds (shots, steps, cries, bird calls, music loops) in `library`.
+void addBuiltinSounds(SoundLibrary& library);
+
+}  // namespace sky

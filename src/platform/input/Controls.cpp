@@ -1,0 +1,305 @@
+#include "platform/input/Controls.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/input/ScriptedInput.h"
+
+namespace sky {
+namespace {
+
+// The scripted input reads its commands after the controls begin their frame, so both live in
+// one registration that fixes their order.
+const bool registered = Runtime::registerSystem([](Runtime& r) {
+  r.addSystem(std::make_unique<Controls>());
+  r.addSystem(std::make_unique<ScriptedInput>());
+});
+
+struct KeyBind {
+  int code;
+  const char* axis;
+  int sign;
+  const char* button;
+};
+
+const KeyBind kKeys[] = {
+    {'a', "Horizontal", -1, nullptr},
+    {'d', "Horizontal", 1, nullptr},
+    {Controls::KeyLeft, "Horizontal", -1, nullptr},
+    {Controls::KeyRight, "Horizontal", 1, nullptr},
+    {'s', "Vertical", -1, nullptr},
+    {'w', "Vertical", 1, nullptr},
+    {Controls::KeyDown, "Vertical", -1, nullptr},
+    {Controls::KeyUp, "Vertical", 1, nullptr},
+    {'q', "CycleWeapons", -1, nullptr},
+    {'e', "CycleWeapons", 1, nullptr},
+    {'c', nullptr, 0, "Crouch"},
+    {' ', nullptr, 0, "Jump"},
+    {Controls::KeyLeftShift, nullptr, 0, "Aim"},
+    {Controls::KeyRightShift, nullptr, 0, "Aim"},
+    {'r', nullptr, 0, "Reload"},
+    {'f', nullptr, 0, "Fire"},
+    {'z', nullptr, 0, "Zoom"},
+};
+
+const std::pair<int, const char*> kMouse[] = {
+    {Controls::MouseLeft, "Fire"}, {Controls::MouseRight, "Aim"}, {Controls::MouseMiddle, "Zoom"}};
+
+const std::pair<int, const char*> kPad[] = {{Controls::PadA, "Jump"},
+                                            {Controls::PadB, "Crouch"},
+                                            {Controls::PadX, "Reload"},
+                                            {Controls::PadY, "CycleWeapons"},
+                                            {Controls::PadLeftShoulder, "Aim"}};
+
+constexpr float kTriggerPressed = 0.5f;
+
+float moveTowards(float v, float target, float step) {
+  if (v < target) return std::min(v + step, target);
+  return std::max(v - step, target);
+}
+
+float finiteOr0(float v) { return std::isfinite(v) ? v : 0.0f; }
+
+}  // namespace
+
+Controls::Controls() {
+  for (const std::string& n : axisNames()) axes_[n];
+  for (const std::string& n : buttonNames()) buttons_[n];
+}
+
+const std::vector<std::string>& Controls::axisNames() {
+  static const std::vector<std::string> names = {"Horizontal", "Vertical", "Mouse X", "Mouse Y", "CycleWeapons"};
+  return names;
+}
+
+const std::vector<std::string>& Controls::buttonNames() {
+  static const std::vector<std::string> names = {"Crouch", "Jump",         "Aim",  "Reload",
+                                                 "CycleWeapons", "Fire", "Zoom"};
+  return names;
+}
+
+bool Controls::isAxis(std::string_view name) {
+  const auto& n = axisNames();
+  return std::find(n.begin(), n.end(), name) != n.end();
+}
+
+bool Controls::isButton(std::string_view name) {
+  const auto& n = buttonNames();
+  return std::find(n.begin(), n.end(), name) != n.end();
+}
+
+// ---------------------------------------------------------------- state lookups
+
+Controls::Axis* Controls::findAxis(std::string_view name) {
+  auto it = axes_.find(name);
+  return it == axes_.end() ? nullptr : &it->second;
+}
+
+const Controls::Axis* Controls::findAxis(std::string_view name) const {
+  auto it = axes_.find(name);
+  return it == axes_.end() ? nullptr : &it->second;
+}
+
+Controls::Axis& Controls::axisFor(std::string_view name) {
+  auto it = axes_.find(name);
+  if (it == axes_.end()) it = axes_.emplace(std::string(name), Axis{}).first;
+  return it->second;
+}
+
+Controls::Button& Controls::buttonFor(std::string_view name) {
+  auto it = buttons_.find(name);
+  if (it == buttons_.end()) it = buttons_.emplace(std::string(name), Button{}).first;
+  return it->second;
+}
+
+const Controls::Button* Controls::findButton(std::string_view name) const {
+  auto it = buttons_.find(name);
+  return it == buttons_.end() ? nullptr : &it->second;
+}
+
+// ---------------------------------------------------------------- reading
+
+float Controls::combine(const Axis& a, bool raw) const {
+  const float keys = raw ? static_cast<float>((a.keyPos > 0) - (a.keyNeg > 0)) : a.keySmooth;
+  // The strongest source wins, so a resting stick never masks a pressed key.
+  float best = 0.0f;
+  for (float v : {keys, a.pad, a.screen, a.script, a.once, a.onceScript})
+    if (std::fabs(v) > std::fabs(best)) best = v;
+  return best;
+}
+
+float Controls::axis(std::string_view name) const {
+  const Axis* a = findAxis(name);
+  return a ? combine(*a, false) : 0.0f;
+}
+
+float Controls::axisRaw(std::string_view name) const {
+  const Axis* a = findAxis(name);
+  return a ? combine(*a, true) : 0.0f;
+}
+
+bool Controls::button(std::string_view name) const {
+  const Button* b = findButton(name);
+  return b && b->held;
+}
+
+bool Controls::buttonDown(std::string_view name) const {
+  const Button* b = findButton(name);
+  return b && b->down;
+}
+
+bool Controls::buttonUp(std::string_view name) const {
+  const Button* b = findButton(name);
+  return b && b->up;
+}
+
+// ---------------------------------------------------------------- button sources
+
+void Controls::setSource(std::string_view name, Source s, bool on) {
+  Button& b = buttonFor(name);
+  const bool was = b.sources != 0;
+  b.sources = on ? (b.sources | s) : (b.sources & ~static_cast<unsigned>(s));
+  const bool now = b.sources != 0;
+  if (!was && now) {
+    if (b.releaseAtEnd) {
+      b.releaseAtEnd = false;  // pressed again before the frame: one press, still held
+    } else {
+      b.held = true;
+      b.down = true;
+    }
+  } else if (was && !now) {
+    if (b.down) {
+      b.releaseAtEnd = true;  // no frame has seen it yet: hold it through one
+    } else {
+      b.held = false;
+      b.up = true;
+    }
+  }
+}
+
+void Controls::refreshDevices() {
+  for (auto& [name, a] : axes_) a.keyPos = a.keyNeg = 0;
+  for (const KeyBind& k : kKeys)
+    if (k.axis && heldKeys_.count(k.code)) (k.sign > 0 ? axisFor(k.axis).keyPos : axisFor(k.axis).keyNeg) += 1;
+  for (const std::string& name : buttonNames()) {
+    bool key = false, mouse = false, pad = false;
+    for (const KeyBind& k : kKeys) key = key || (k.button && name == k.button && heldKeys_.count(k.code));
+    for (const auto& [code, n] : kMouse) mouse = mouse || (name == n && heldMouse_.count(code));
+    for (const auto& [code, n] : kPad) pad = pad || (name == n && heldPad_.count(code));
+    const bool trigger = (name == "Fire" && padAxes_[PadRightTrigger] > kTriggerPressed) ||
+                         (name == "Zoom" && padAxes_[PadLeftTrigger] > kTriggerPressed);
+    setSource(name, Keys, key);
+    setSource(name, MouseButtons, mouse);
+    setSource(name, PadButtons, pad);
+    setSource(name, PadTriggers, trigger);
+  }
+}
+
+void Controls::keyEvent(int code, bool down) {
+  if (code >= 'A' && code <= 'Z') code += 'a' - 'A';
+  if (down) heldKeys_.insert(code);
+  else heldKeys_.erase(code);
+  refreshDevices();
+}
+
+void Controls::mouseButton(int button, bool down) {
+  if (down) heldMouse_.insert(button);
+  else heldMouse_.erase(button);
+  refreshDevices();
+}
+
+void Controls::controllerButton(int button, bool down) {
+  if (down) heldPad_.insert(button);
+  else heldPad_.erase(button);
+  refreshDevices();
+}
+
+void Controls::releaseDevices() {
+  heldKeys_.clear();
+  heldMouse_.clear();
+  heldPad_.clear();
+  padAxes_.fill(0.0f);
+  for (auto& [name, a] : axes_) a.pad = 0.0f;
+  mouseDx_ = mouseDy_ = wheel_ = 0.0f;
+  refreshDevices();
+}
+
+// ---------------------------------------------------------------- axis sources
+
+void Controls::mouseMotion(float dx, float dy) {
+  mouseDx_ += finiteOr0(dx);
+  mouseDy_ += finiteOr0(dy);
+}
+
+void Controls::wheel(float dy) { wheel_ += finiteOr0(dy); }
+
+float Controls::padStick(float v) const {
+  v = std::clamp(finiteOr0(v), -1.0f, 1.0f);
+  const float mag = std::fabs(v);
+  if (mag <= padDeadZone) return 0.0f;
+  return std::copysign((mag - padDeadZone) / (1.0f - padDeadZone), v);
+}
+
+void Controls::controllerAxis(int axisIndex, float value) {
+  if (axisIndex < 0 || axisIndex >= static_cast<int>(padAxes_.size())) return;
+  padAxes_[axisIndex] = finiteOr0(value);
+  switch (axisIndex) {
+    case PadLeftX: axisFor("Horizontal").pad = padStick(value); break;
+    case PadLeftY: axisFor("Vertical").pad = -padStick(value); break;  // pushed away reads up
+    case PadRightX: axisFor("Mouse X").pad = padStick(value) * padLookScale; break;
+    case PadRightY: axisFor("Mouse Y").pad = -padStick(value) * padLookScale; break;
+    default: refreshDevices(); break;  // triggers act as buttons
+  }
+}
+
+void Controls::setVirtualAxis(std::string_view name, float value) { axisFor(name).screen = finiteOr0(value); }
+void Controls::setVirtualButton(std::string_view name, bool held) { setSource(name, Screen, held); }
+void Controls::setScriptAxis(std::string_view name, float value) { axisFor(name).script = finiteOr0(value); }
+void Controls::setScriptButton(std::string_view name, bool held) { setSource(name, Script, held); }
+
+void Controls::tapScriptButton(std::string_view name) {
+  setSource(name, ScriptTap, true);
+  setSource(name, ScriptTap, false);
+}
+
+void Controls::scriptLook(float x, float y) {
+  axisFor("Mouse X").onceScript = finiteOr0(x);
+  axisFor("Mouse Y").onceScript = finiteOr0(y);
+}
+
+// ---------------------------------------------------------------- frame
+
+void Controls::frameBegin() {
+  const float dt = Runtime::currentOrNull() ? Runtime::current().time().realDelta : 1.0f / 60.0f;
+  for (auto& [name, a] : axes_) {
+    const int target = (a.keyPos > 0) - (a.keyNeg > 0);
+    if (target != 0) {
+      if (a.keySmooth * static_cast<float>(target) < 0.0f) a.keySmooth = 0.0f;  // reversing snaps through 0
+      a.keySmooth = moveTowards(a.keySmooth, static_cast<float>(target), keySensitivity * dt);
+    } else {
+      a.keySmooth = moveTowards(a.keySmooth, 0.0f, keyGravity * dt);
+    }
+  }
+  // Per-pixel look that turns the same at any frame rate: the scripts multiply by frame time.
+  const float perFrame = dt > 0.0f ? (1.0f / 60.0f) / dt : 1.0f;
+  axisFor("Mouse X").once = mouseDx_ * mouseScale * perFrame;
+  axisFor("Mouse Y").once = -mouseDy_ * mouseScale * perFrame;
+  axisFor("CycleWeapons").once = std::clamp(wheel_, -1.0f, 1.0f);
+  mouseDx_ = mouseDy_ = wheel_ = 0.0f;
+}
+
+void Controls::frameEnd() {
+  for (auto& [name, a] : axes_) a.once = a.onceScript = 0.0f;
+  for (auto& [name, b] : buttons_) {
+    b.down = b.up = false;
+    if (b.releaseAtEnd) {
+      b.releaseAtEnd = false;
+      if (b.sources == 0) {
+        b.held = false;
+        b.up = true;  // seen by the next frame
+      }
+    }
+  }
+}
+
+}  // namespace sky

@@ -1,0 +1,240 @@
+#include "platform/input/ScriptedInput.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/Registry.h"
+#include "platform/device/Device.h"
+#include "platform/device/Log.h"
+#include "platform/input/Controls.h"
+#include "platform/ui/UIInput.h"
+
+namespace sky {
+
+namespace {
+
+// Splits a line into words; double quotes group words with spaces, `#` outside quotes ends it.
+std::vector<std::string> words(std::string_view line, bool& unterminated) {
+  std::vector<std::string> out;
+  std::string cur;
+  bool inWord = false, quoted = false;
+  unterminated = false;
+  for (char ch : line) {
+    if (quoted) {
+      if (ch == '"') quoted = false;
+      else cur += ch;
+      continue;
+    }
+    if (ch == '#') break;
+    if (ch == '"') {
+      quoted = true;
+      inWord = true;
+      continue;
+    }
+    if (ch == ' ' || ch == '\t' || ch == '\r') {
+      if (inWord) out.push_back(std::move(cur));
+      cur.clear();
+      inWord = false;
+      continue;
+    }
+    cur += ch;
+    inWord = true;
+  }
+  if (quoted) unterminated = true;
+  if (inWord) out.push_back(std::move(cur));
+  return out;
+}
+
+bool toDouble(const std::string& s, double& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  out = std::strtod(s.c_str(), &end);
+  return errno == 0 && end == s.c_str() + s.size() && std::isfinite(out);
+}
+
+bool toInt(const std::string& s, int& out) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+Value toArg(const std::string& s, bool wasQuoted) {
+  if (wasQuoted) return s;
+  if (s == "true") return true;
+  if (s == "false") return false;
+  int i = 0;
+  if (toInt(s, i)) return i;
+  double d = 0;
+  if (toDouble(s, d)) return static_cast<float>(d);
+  return s;
+}
+
+}  // namespace
+
+std::vector<ScriptCommand> parseScript(std::string_view text, const std::string& file) {
+  std::vector<ScriptCommand> out;
+  std::istringstream in{std::string(text)};
+  std::string line;
+  int lineNo = 0;
+  double last = 0;
+  while (std::getline(in, line)) {
+    ++lineNo;
+    auto fail = [&](const std::string& why) {
+      throw ScriptError(file + ":" + std::to_string(lineNo) + ": " + why);
+    };
+    bool unterminated = false;
+    std::vector<std::string> w = words(line, unterminated);
+    if (unterminated) fail("a quote is not closed");
+    if (w.empty()) continue;
+    ScriptCommand c;
+    c.line = lineNo;
+    if (!toDouble(w[0], c.time) || c.time < 0) fail("'" + w[0] + "' is not a time in seconds");
+    if (c.time < last) fail("time " + w[0] + " comes before the line above it");
+    last = c.time;
+    if (w.size() < 2) fail("a command is missing after the time");
+    const std::string& verb = w[1];
+    auto need = [&](std::size_t n, const char* form) {
+      if (w.size() != n) fail("'" + verb + "' is written: <time> " + form);
+    };
+    auto number = [&](const std::string& s) {
+      double d = 0;
+      if (!toDouble(s, d)) fail("'" + s + "' is not a number");
+      return static_cast<float>(d);
+    };
+    if (verb == "press") {
+      need(3, "press <object>");
+      c.kind = ScriptCommand::Kind::Press;
+      c.name = w[2];
+    } else if (verb == "axis") {
+      need(4, "axis <axis> <value>");
+      c.kind = ScriptCommand::Kind::Axis;
+      c.name = w[2];
+      if (!Controls::isAxis(c.name)) fail("'" + c.name + "' is not a control axis");
+      c.x = number(w[3]);
+    } else if (verb == "hold" || verb == "release" || verb == "tap") {
+      need(3, (verb + " <button>").c_str());
+      c.kind = verb == "hold" ? ScriptCommand::Kind::Hold
+               : verb == "release" ? ScriptCommand::Kind::Release
+                                   : ScriptCommand::Kind::Tap;
+      c.name = w[2];
+      if (!Controls::isButton(c.name)) fail("'" + c.name + "' is not a control button");
+    } else if (verb == "key") {
+      need(3, "key <code>");
+      c.kind = ScriptCommand::Kind::Key;
+      if (!toInt(w[2], c.code) || c.code < 0) fail("'" + w[2] + "' is not a key code");
+    } else if (verb == "look") {
+      need(4, "look <x> <y>");
+      c.kind = ScriptCommand::Kind::Look;
+      c.x = number(w[2]);
+      c.y = number(w[3]);
+    } else if (verb == "call") {
+      if (w.size() != 4 && w.size() != 5) fail("'call' is written: <time> call <object> <operation> [argument]");
+      c.kind = ScriptCommand::Kind::Call;
+      c.name = w[2];
+      c.op = w[3];
+      if (w.size() == 5) {
+        // A quoted argument stays a string even when it reads as a number.
+        const std::size_t pos = line.find('"' + w[4] + '"');
+        c.arg = toArg(w[4], pos != std::string::npos);
+      }
+    } else {
+      fail("unknown command '" + verb + "' (press, axis, hold, release, tap, key, look, call)");
+    }
+    std::string shown;
+    for (std::size_t i = 1; i < w.size(); ++i) {
+      if (i > 1) shown += ' ';
+      shown += w[i].find(' ') != std::string::npos ? '"' + w[i] + '"' : w[i];
+    }
+    c.text = shown;
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+void ScriptedInput::load(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) throw ScriptError(path + ": cannot be read");
+  std::ostringstream ss;
+  ss << f.rdbuf();
+  loadText(ss.str(), path);
+}
+
+void ScriptedInput::loadText(std::string_view text, const std::string& file) {
+  commands_ = parseScript(text, file);
+  next_ = 0;
+}
+
+void ScriptedInput::clear() {
+  commands_.clear();
+  next_ = 0;
+}
+
+void ScriptedInput::runDue(double now) {
+  while (next_ < commands_.size() && commands_[next_].time <= now + 1e-9) {
+    const ScriptCommand c = commands_[next_++];
+    Log::info("script: " + c.text);
+    apply(c);
+  }
+}
+
+void ScriptedInput::frameBegin() {
+  Runtime* r = Runtime::currentOrNull();
+  if (r) runDue(r->time().realTime);
+}
+
+void ScriptedInput::frameEnd() {
+  Runtime* r = Runtime::currentOrNull();
+  if (!r) return;
+  for (int code : keysToRelease_) r->device().releaseKey(code);
+  keysToRelease_.clear();
+}
+
+void ScriptedInput::apply(const ScriptCommand& c) {
+  Runtime& r = Runtime::current();
+  Controls* controls = r.system<Controls>();
+  switch (c.kind) {
+    case ScriptCommand::Kind::Press: {
+      ui::UIInput* ui = r.system<ui::UIInput>();
+      if (!ui) Log::warning("script: no interface to press '" + c.name + "' on");
+      else ui->pressButtonNamed(c.name);
+      break;
+    }
+    case ScriptCommand::Kind::Axis:
+      if (controls) controls->setScriptAxis(c.name, c.x);
+      break;
+    case ScriptCommand::Kind::Hold:
+      if (controls) controls->setScriptButton(c.name, true);
+      break;
+    case ScriptCommand::Kind::Release:
+      if (controls) controls->setScriptButton(c.name, false);
+      break;
+    case ScriptCommand::Kind::Tap:
+      if (controls) controls->tapScriptButton(c.name);
+      break;
+    case ScriptCommand::Kind::Key:
+      r.device().pressKey(c.code);
+      keysToRelease_.push_back(c.code);
+      break;
+    case ScriptCommand::Kind::Look:
+      if (controls) controls->scriptLook(c.x, c.y);
+      break;
+    case ScriptCommand::Kind::Call: {
+      SceneObject* o = r.find(c.name);
+      if (!o) {
+        Log::warning("script: no active object named '" + c.name + "'");
+        break;
+      }
+      Binding b;
+      b.target = ObjectRef(o);
+      b.call = c.op;
+      b.arg = c.arg;
+      if (!b.invoke()) Log::warning("script: '" + c.name + "' has no operation " + c.op + " for that argument");
+      break;
+    }
+  }
+}
+
+}  // namespace sky

@@ -1,0 +1,78 @@
+#pragma once
+// Scripted input: a text file of timed commands that plays a run the way a player would, for
+// bug reports, tests and the bot.
+//
+// Format: one command per line; `#` starts a comment (outside quotes); blank lines are
+// ignored. Each line starts with a time in seconds of real time since the run started; a
+// command runs at the start of the first frame that begins at or after its time, commands of one
+// frame in file order. Times must not decrease. Names with spaces are written in double quotes.
+//
+//   0.5  press PlayButton        # click the interface button on the object named PlayButton
+//   1.0  axis Horizontal 1       # hold a control axis at a value until changed (0 lets go)
+//   1.0  axis "Mouse X" 0.5
+//   1.0  hold Jump               # hold a control button until released
+//   1.5  release Jump
+//   2.0  tap Crouch              # press a control button for one frame
+//   2.0  key 27                  # press a key for one frame (27 = Escape/back, 32 = Space, ...)
+//   3.0  look 10 -5              # "Mouse X" 10 and "Mouse Y" -5 for one frame
+//   4.0  call Hud FirePressed    # run the operation FirePressed of the object named Hud
+//   4.5  call Menu SetLevel 3    # ... with an argument: a number, true/false or a "string"
+//
+// Control names are those of the touch-control layer (Controls.h); the others are checked when
+// the command runs. Each command that runs logs one line "script: <command>".
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Runtime.h"
+#include "platform/core/Value.h"
+
+namespace sky {
+
+// A script that cannot be read; the message names the file and the line.
+class ScriptError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct ScriptCommand {
+  enum class Kind { Press, Axis, Hold, Release, Tap, Key, Look, Call };
+  double time = 0;
+  int line = 0;
+  Kind kind = Kind::Press;
+  std::string name;  // object or control name
+  std::string op;    // operation of `call`
+  Value arg;         // argument of `call`
+  float x = 0, y = 0;  // axis value; look
+  int code = 0;        // key
+  std::string text;    // the command as logged
+};
+
+// Reads a script; throws ScriptError naming `file` and the line.
+std::vector<ScriptCommand> parseScript(std::string_view text, const std::string& file = "<script>");
+
+class ScriptedInput : public Subsystem {
+ public:
+  // Replaces the script by the file's; throws ScriptError (unreadable file, bad line).
+  void load(const std::string& path);
+  void loadText(std::string_view text, const std::string& file = "<script>");
+  void clear();
+  // Commands still to run.
+  std::size_t pending() const { return commands_.size() - next_; }
+  bool finished() const { return pending() == 0; }
+
+  // Runs the commands due by real time `now` (frameBegin does it with the frame's time).
+  void runDue(double now);
+  void frameBegin() override;
+  void frameEnd() override;
+
+ private:
+  void apply(const ScriptCommand& c);
+  std::vector<ScriptCommand> commands_;
+  std::size_t next_ = 0;
+  std::vector<int> keysToRelease_;
+};
+
+}  // namespace sky

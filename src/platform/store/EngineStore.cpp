@@ -1,0 +1,198 @@
+#include "platform/store/EngineStore.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <system_error>
+
+#include "platform/device/DataDir.h"
+#include "platform/device/Log.h"
+
+namespace sky {
+namespace {
+
+// Preferences are a few hundred bytes; anything this large is not ours.
+constexpr std::size_t kMaxFileBytes = std::size_t{16} * 1024 * 1024;
+
+std::unique_ptr<EngineStore>& sharedHolder() {
+  static std::unique_ptr<EngineStore> store;
+  return store;
+}
+
+// The value as a 32-bit int, when it is a whole number in range.
+bool asInt32(const nlohmann::json& value, std::int32_t& out) {
+  constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+  if (value.is_number_unsigned()) {
+    const auto u = value.get<std::uint64_t>();
+    if (u > static_cast<std::uint64_t>(kMax)) return false;
+    out = static_cast<std::int32_t>(u);
+    return true;
+  }
+  if (!value.is_number_integer()) return false;
+  const auto s = value.get<std::int64_t>();
+  if (s < kMin || s > kMax) return false;
+  out = static_cast<std::int32_t>(s);
+  return true;
+}
+
+}  // namespace
+
+EngineStore::EngineStore(std::string path) : path_(std::move(path)) { load(); }
+
+EngineStore& EngineStore::shared() {
+  auto& store = sharedHolder();
+  if (!store) store = std::make_unique<EngineStore>(DataDir::get() + "/" + std::string(kFileName));
+  return *store;
+}
+
+void EngineStore::resetShared() { sharedHolder().reset(); }
+
+void EngineStore::load() {
+  std::string bytes;
+  std::string error;
+  switch (readWholeFile(path_, bytes, &error, kMaxFileBytes)) {
+    case FileRead::Missing:
+      return;  // first run: every key reads its default
+    case FileRead::Failed:
+      Log::warning("Preference file " + path_ + " could not be read (" + error +
+                   "); starting empty, the file is moved to " + path_ + std::string(kDamagedSuffix) +
+                   " before the next save");
+      unreadablePending_ = true;
+      return;
+    case FileRead::Ok:
+      break;
+  }
+  const nlohmann::json doc = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
+  std::string problem;
+  if (doc.is_discarded()) {
+    problem = "it is not valid JSON";
+  } else if (!doc.is_object()) {
+    problem = "it is not a JSON object of keys";
+  } else {
+    std::size_t bad = 0;
+    std::string firstBad;
+    for (const auto& [key, value] : doc.items()) {
+      if (value.is_string()) {
+        values_.emplace(key, value.get<std::string>());
+      } else if (std::int32_t i = 0; asInt32(value, i)) {
+        values_.emplace(key, i);
+      } else {
+        if (bad++ == 0) firstBad = key;
+      }
+    }
+    if (bad > 0)
+      problem = std::to_string(bad) + " values are neither a 32-bit int nor a string (first: key \"" + firstBad +
+                "\"); the others were kept";
+  }
+  if (problem.empty()) return;
+  if (doc.is_discarded() || !doc.is_object()) values_.clear();
+  Log::warning("Preference file " + path_ + " is damaged: " + problem + "; the file is copied to " + path_ +
+               std::string(kDamagedSuffix) + " before the next save");
+  damagedBytes_ = bytes;
+  damagedPending_ = true;
+}
+
+std::int32_t EngineStore::getInt(std::string_view key, std::int32_t def) const {
+  const auto it = values_.find(key);
+  if (it == values_.end()) return def;
+  const auto* v = std::get_if<std::int32_t>(&it->second);
+  return v ? *v : def;
+}
+
+std::string EngineStore::getString(std::string_view key, std::string_view def) const {
+  const auto it = values_.find(key);
+  if (it != values_.end())
+    if (const auto* v = std::get_if<std::string>(&it->second)) return *v;
+  return std::string(def);
+}
+
+bool EngineStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+void EngineStore::setInt(std::string_view key, std::int32_t value) {
+  const auto it = values_.find(key);
+  if (it == values_.end()) {
+    values_.emplace(std::string(key), value);
+  } else {
+    it->second = value;
+  }
+  changed_ = true;
+  flush();
+}
+
+void EngineStore::setString(std::string_view key, std::string_view value) {
+  const auto it = values_.find(key);
+  if (it == values_.end()) {
+    values_.emplace(std::string(key), std::string(value));
+  } else {
+    it->second = std::string(value);
+  }
+  changed_ = true;
+  flush();
+}
+
+void EngineStore::deleteKey(std::string_view key) {
+  const auto it = values_.find(key);
+  if (it == values_.end()) return;
+  values_.erase(it);
+  changed_ = true;
+  flush();
+}
+
+void EngineStore::keepDamagedCopy() {
+  const std::string copy = path_ + std::string(kDamagedSuffix);
+  if (damagedPending_) {
+    std::string error;
+    if (writeFileAtomically(copy, damagedBytes_, &error)) {
+      damagedPending_ = false;
+      damagedBytes_ = std::string();
+      Log::info("Kept the damaged preference file as " + copy);
+    } else {
+      Log::warning("Could not keep a copy of the damaged preference file as " + copy + ": " + error);
+    }
+  }
+  if (unreadablePending_) {
+    if (::rename(path_.c_str(), copy.c_str()) == 0 || errno == ENOENT || errno == ENOTDIR) {
+      unreadablePending_ = false;
+    } else {
+      Log::warning("Could not move the unreadable preference file " + path_ + " to " + copy + ": " +
+                   std::strerror(errno));
+    }
+  }
+}
+
+bool EngineStore::flush() {
+  if (!changed_) return true;
+  nlohmann::json doc = nlohmann::json::object();
+  for (const auto& [key, value] : values_) {
+    if (const auto* i = std::get_if<std::int32_t>(&value)) {
+      doc[key] = *i;
+    } else {
+      doc[key] = std::get<std::string>(value);
+    }
+  }
+  // Invalid UTF-8 in a string becomes U+FFFD rather than making the whole save fail.
+  const std::string bytes = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  if (damagedPending_ || unreadablePending_) keepDamagedCopy();
+  std::string error;
+  bool ok = writeFileAtomically(path_, bytes, &error);
+  if (!ok) {
+    const std::filesystem::path folder = std::filesystem::path(path_).parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !std::filesystem::exists(folder, ec) && std::filesystem::create_directories(folder, ec))
+      ok = writeFileAtomically(path_, bytes, &error);
+  }
+  if (!ok) {
+    Log::warning("Could not save preference file " + path_ + ": " + error +
+                 "; the values stay in memory and the next change tries again");
+    return false;
+  }
+  changed_ = false;
+  return true;
+}
+
+}  // namespace sky

@@ -1,0 +1,156 @@
+#include "platform/ui/UIInput.h"
+
+#include <algorithm>
+
+#include "platform/device/Log.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Widgets.h"
+
+namespace sky::ui {
+namespace {
+
+const bool registered = Runtime::registerSystem([](Runtime& r) { r.addSystem(std::make_unique<UIInput>()); });
+
+bool takesPointer(const SceneObject& o) {
+  for (const auto& c : o.components()) {
+    if (!c->isActiveAndEnabled()) continue;
+    if (auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->raycastTarget) return true;
+    if (dynamic_cast<const Selectable*>(c.get())) return true;
+  }
+  return false;
+}
+
+void walk(SceneObject& o, const Placement& p, Canvas& canvas, float scale, float screenH, std::vector<Element>& out) {
+  out.push_back({&o, &canvas, toPixels(p.canvasBox(), scale, screenH), scale});
+  for (Transform* child : o.transform().children()) {
+    SceneObject& c = child->object();
+    if (!c.activeInScene()) continue;
+    walk(c, placeChild(p, c), canvas, scale, screenH, out);
+  }
+}
+
+}  // namespace
+
+void UIInput::setScreenSize(float width, float height) {
+  if (width > 0 && height > 0) screen_ = Vec2(width, height);
+}
+
+std::vector<Element> UIInput::layout() const {
+  std::vector<Canvas*> roots;
+  for (Canvas* c : rt().findAll<Canvas>())
+    if (c->isActiveAndEnabled() && rootCanvasOf(c->object()) == c) roots.push_back(c);
+  std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+  std::vector<Element> out;
+  for (Canvas* c : roots)
+    walk(c->object(), canvasPlacement(*c, screen_.x, screen_.y), *c, canvasScale(*c, screen_.x, screen_.y), screen_.y,
+         out);
+  return out;
+}
+
+SceneObject* UIInput::objectAt(Vec2 point) const {
+  const std::vector<Element> all = layout();
+  for (auto it = all.rbegin(); it != all.rend(); ++it)
+    if (it->rect.contains(point) && takesPointer(*it->object)) return it->object;
+  return nullptr;
+}
+
+Selectable* UIInput::widgetAt(Vec2 point) const {
+  SceneObject* top = objectAt(point);
+  if (!top) return nullptr;
+  // A label or icon on a button passes the hit to the button.
+  for (Transform* t = &top->transform(); t; t = t->parent())
+    for (const auto& c : t->object().components())
+      if (auto* s = dynamic_cast<Selectable*>(c.get()); s && s->isActiveAndEnabled())
+        return s->canInteract() ? s : nullptr;
+  return nullptr;
+}
+
+void UIInput::pointerDown(int id, Vec2 point) { queue_.push_back({Event::Down, id, point}); }
+void UIInput::pointerMove(int id, Vec2 point) { queue_.push_back({Event::Move, id, point}); }
+void UIInput::pointerUp(int id, Vec2 point) { queue_.push_back({Event::Up, id, point}); }
+void UIInput::cancelPointers() { queue_.push_back({Event::Cancel, 0, Vec2(0.0f)}); }
+
+void UIInput::frameBegin() {
+  auto events = std::move(queue_);
+  queue_.clear();
+  for (const Event& e : events) handle(e);
+}
+
+void UIInput::drag(Selectable& w, Vec2 point) const {
+  const PixelRect r = pixelRect(w.object(), screen_.x, screen_.y);
+  const float t = r.width > 0 ? (point.x - r.x) / r.width : 0.0f;
+  if (auto* s = dynamic_cast<Slider*>(&w)) s->setNormalizedValue(t);
+  else if (auto* b = dynamic_cast<Scrollbar*>(&w)) b->setValue(t);
+}
+
+void UIInput::handle(const Event& e) {
+  switch (e.kind) {
+    case Event::Down: {
+      if (auto old = captured_.find(e.id); old != captured_.end()) {  // a lost release: end the old hold first
+        if (auto* b = dynamic_cast<Button*>(old->second.widget.get())) b->pointerUp();
+        captured_.erase(old);
+      }
+      Selectable* w = widgetAt(e.point);
+      if (!w) return;
+      captured_[e.id] = {Ref<Selectable>(w)};
+      if (auto* b = dynamic_cast<Button*>(w)) b->pointerDown();
+      else drag(*w, e.point);
+      return;
+    }
+    case Event::Move: {
+      auto it = captured_.find(e.id);
+      if (it == captured_.end()) return;
+      Selectable* w = it->second.widget.get();
+      if (w && w->canInteract() && !dynamic_cast<Button*>(w)) drag(*w, e.point);
+      return;
+    }
+    case Event::Up: {
+      auto it = captured_.find(e.id);
+      if (it == captured_.end()) return;
+      Ref<Selectable> w = it->second.widget;
+      captured_.erase(it);
+      auto* b = dynamic_cast<Button*>(w.get());
+      if (!b) return;
+      b->pointerUp();
+      // A click is a release over the button it went down on.
+      if (widgetAt(e.point) == b) b->press();
+      return;
+    }
+    case Event::Cancel: {
+      auto all = std::move(captured_);
+      captured_.clear();
+      for (auto& [id, cap] : all)
+        if (auto* b = dynamic_cast<Button*>(cap.widget.get())) b->pointerUp();
+      return;
+    }
+  }
+}
+
+Button* UIInput::findButton(std::string_view name) const {
+  std::vector<Button*> named;
+  for (Button* b : rt().findAll<Button>())
+    if (b->isActiveAndEnabled() && b->object().name() == name) named.push_back(b);
+  if (named.size() <= 1) return named.empty() ? nullptr : named.front();
+  // Several screens may share a name: take the one drawn on top, interactable ones first.
+  const std::vector<Element> all = layout();
+  Button* best = nullptr;
+  for (const Element& e : all)
+    for (Button* b : named)
+      if (&b->object() == e.object && (!best || b->canInteract() || !best->canInteract())) best = b;
+  return best ? best : named.front();
+}
+
+bool UIInput::pressButtonNamed(std::string_view name) {
+  Button* b = findButton(name);
+  if (!b) {
+    Log::warning("UI: no active button named '" + std::string(name) + "'");
+    return false;
+  }
+  if (!b->canInteract()) {
+    Log::warning("UI: button '" + std::string(name) + "' is not interactable");
+    return false;
+  }
+  return b->press();
+}
+
+}  // namespace sky::ui

@@ -1,0 +1,77 @@
+#pragma once
+// Pointer and touch input for the interface: the window hands in pointer events in screen pixels
+// (origin top-left); at the start of the next frame each becomes a press, hold or drag of the
+// top-most widget under it on an active canvas. Tests and the scripted input press buttons by
+// object name.
+#include <map>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Handle.h"
+#include "platform/core/Runtime.h"
+#include "platform/ui/Layout.h"
+
+namespace sky::ui {
+
+class Button;
+class Canvas;
+class Selectable;
+
+// One object of an active canvas as it is drawn.
+struct Element {
+  SceneObject* object = nullptr;
+  Canvas* canvas = nullptr;  // its root canvas
+  PixelRect rect;            // on the screen
+  float scale = 1.0f;        // canvas units to pixels (font sizes, borders)
+};
+
+class UIInput : public Subsystem {
+ public:
+  // The size of the screen the interface is laid out on (the window's drawable size).
+  void setScreenSize(float width, float height);
+  Vec2 screenSize() const { return screen_; }
+
+  // Every active object of every active canvas, back to front: canvases by sort order, then
+  // each canvas's tree, parents before children, earlier siblings before later ones.
+  std::vector<Element> layout() const;
+  // The top-most object under `point` that takes the pointer (a graphic with `raycastTarget`
+  // or a selectable widget), or null.
+  SceneObject* objectAt(Vec2 point) const;
+  // The widget that the pointer operates at `point`: the selectable on the top-most object
+  // there or on one of its parents, if it can interact; null when nothing or a plain graphic
+  // is on top.
+  Selectable* widgetAt(Vec2 point) const;
+
+  // Pointer (mouse or finger `id`) events, handled at the start of the next frame.
+  void pointerDown(int id, Vec2 point);
+  void pointerMove(int id, Vec2 point);
+  void pointerUp(int id, Vec2 point);
+  // Lets go of every pointer (focus lost): held buttons get their release.
+  void cancelPointers();
+
+  // Presses the active button on the object named `name` at once. False, with a log line,
+  // when there is none or it is not interactable.
+  bool pressButtonNamed(std::string_view name);
+  // The active button on an object of that name (the top-most when several), or null.
+  Button* findButton(std::string_view name) const;
+
+  void frameBegin() override;
+
+ private:
+  struct Event {
+    enum Kind { Down, Move, Up, Cancel } kind;
+    int id;
+    Vec2 point;
+  };
+  struct Capture {
+    Ref<Selectable> widget;
+  };
+  void handle(const Event& e);
+  void drag(Selectable& w, Vec2 point) const;
+
+  Vec2 screen_{1280.0f, 720.0f};
+  std::vector<Event> queue_;
+  std::map<int, Capture> captured_;
+};
+
+}  // namespace sky::ui

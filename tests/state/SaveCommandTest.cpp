@@ -1,0 +1,112 @@
+// The save tool lives with the executable, so its source is compiled into this test directly.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/SaveCommand.cpp"  // NOLINT(bugprone-suspicious-include)
+#include "platform/device/DataDir.h"
+#include "platform/device/Log.h"
+#include "platform/store/FastStore.h"
+#include "state/DataCentre.h"
+#include "store/TempDir.h"
+
+namespace sky {
+namespace {
+
+using testing::exists;
+using testing::TempDir;
+using testing::writeText;
+
+struct CommandResult {
+  int code;
+  std::string out, err;
+};
+
+CommandResult run(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  const int code = runSaveCommand(args, out, err);
+  return {code, out.str(), err.str()};
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> v;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+
+class SaveCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Log::setQuiet(true);
+    DataCentre::ResetToDefaults();
+    FastStore::resetShared();
+  }
+  void TearDown() override {
+    FastStore::resetShared();
+    DataDir::clear();
+    DataCentre::ResetToDefaults();
+  }
+  std::string storeFile() const { return dir.file("a.bin"); }
+  TempDir dir;
+};
+
+TEST_F(SaveCommandTest, ShowListsEveryEntryOfASave) {
+  DataDir::set(dir.path());
+  DataCentre::Coins = 777;
+  DataCentre::LastDateAd1 = "1:2;3";
+  DataCentre::Save();
+  DataCentre::ResetToDefaults();
+
+  const CommandResult r = run({"show", "--data-dir", dir.path()});
+  EXPECT_EQ(r.code, 0) << r.err;
+  const auto l = lines(r.out);
+  ASSERT_EQ(l.size(), 262u);
+  EXPECT_EQ(l[0], "Coins\tSystem.Int32\t777");
+  EXPECT_EQ(l[11], "LastDateAd1\tSystem.String\t1:2;3");
+  EXPECT_EQ(l[261], "AdsIncrement50000\tSystem.Int32\t0");
+  EXPECT_TRUE(r.err.empty());
+  EXPECT_EQ(run({"show", "--data-dir=" + dir.path()}).out, r.out);
+}
+
+TEST_F(SaveCommandTest, ShowWithoutASaveListsTheDefaultsAndWritesNothing) {
+  const CommandResult r = run({"show", "--data-dir", dir.path()});
+  EXPECT_EQ(r.code, 0);
+  const auto l = lines(r.out);
+  ASSERT_EQ(l.size(), 263u);
+  EXPECT_NE(l[0].find("No save yet"), std::string::npos);
+  EXPECT_EQ(l[1], "Coins\tSystem.Int32\t1000");
+  EXPECT_FALSE(exists(storeFile()));
+}
+
+TEST_F(SaveCommandTest, CheckSaysSoundMissingOrDamaged) {
+  EXPECT_EQ(run({"check", "--data-dir", dir.path()}).code, 0);  // no save yet
+
+  DataDir::set(dir.path());
+  DataCentre::Save();
+  const CommandResult sound = run({"check", "--data-dir", dir.path()});
+  EXPECT_EQ(sound.code, 0);
+  EXPECT_NE(sound.out.find("sound, 262 entries"), std::string::npos) << sound.out;
+
+  writeText(storeFile(), "Coins : lots : System.Int32 ; BirdHunted : 3 : System.Int32 ; MUSIC : x : System.String");
+  const CommandResult bad = run({"check", "--data-dir", dir.path()});
+  EXPECT_EQ(bad.code, 1);
+  EXPECT_NE(bad.out.find("damaged"), std::string::npos) << bad.out;
+  EXPECT_NE(bad.out.find("entry 1: bad number \"lots\""), std::string::npos) << bad.out;
+  EXPECT_NE(bad.out.find("entry 3: \"MUSIC\" is stored as System.String"), std::string::npos) << bad.out;
+  EXPECT_NE(bad.out.find("missing"), std::string::npos) << bad.out;
+  EXPECT_EQ(run({"show", "--data-dir", dir.path()}).code, 1);
+}
+
+TEST_F(SaveCommandTest, BadArgumentsGiveOneLineAndCode2) {
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {}, {"wipe"}, {"show", "--data-dir"}, {"check", "--verbose"}, {"show", "extra"}}) {
+    const CommandResult r = run(args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(lines(r.err).size(), 1u) << r.err;
+    EXPECT_TRUE(r.out.empty());
+  }
+}
+
+}  // namespace
+}  // namespace sky
