@@ -1,11 +1,14 @@
-// Cost of a closest-hit ray through PhysicsWorld against a bare Bullet rayTest on the very same
-// Bullet world (ground plus 30 boxes, spheres and capsules), with the same rays, in the same run.
+// Cost of a closest-hit ray through PhysicsWorld against a bare Bullet rayTest (same exact
+// ray-versus-convex test) on the very same Bullet world (ground plus 30 boxes, spheres and
+// capsules), with the same rays, in the same run.
 // BM_RayRatio interleaves both in small blocks and reports world / bare as the counter "ratio".
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <random>
 #include <vector>
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -75,8 +78,12 @@ inline bool worldRay(const Scene& s, const Ray& r) {
   return hit.has_value();
 }
 
-inline bool bareRay(btDiscreteDynamicsWorld& bw, const Ray& r) {
+// Bare Bullet's closest-hit ray. `exact` asks for the GJK ray-versus-convex test that the game's
+// rays use (exact hits on boxes and capsules); without it Bullet takes its approximate sub-simplex
+// cast, about twice as fast and a few millimetres off on some shapes.
+inline bool bareRay(btDiscreteDynamicsWorld& bw, const Ray& r, bool exact = true) {
   btCollisionWorld::ClosestRayResultCallback cb(r.from, r.to);
+  if (exact) cb.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
   bw.rayTest(r.from, r.to, cb);
   benchmark::DoNotOptimize(cb.m_hitPointWorld);
   benchmark::DoNotOptimize(cb.m_hitNormalWorld);
@@ -104,6 +111,18 @@ void BM_RayBareBullet(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RayBareBullet);
+
+// Bullet's default (approximate) ray test, for reference.
+void BM_RayBareBulletApproximate(benchmark::State& state) {
+  Scene& s = scene();
+  btDiscreteDynamicsWorld& bw = sky::physics_detail::bulletWorld(s.world);
+  size_t i = 0;
+  for (auto _ : state) {
+    bareRay(bw, s.rays[i], false);
+    i = (i + 1) & (s.rays.size() - 1);
+  }
+}
+BENCHMARK(BM_RayBareBulletApproximate);
 
 // Both in turn, 256 rays at a time, so that clock drift and cache state hit both alike.
 void BM_RayRatio(benchmark::State& state) {

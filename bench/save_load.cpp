@@ -19,14 +19,20 @@
 namespace {
 
 // One scratch folder for the whole run, on the same disk as the system's temporary folder.
+// The path lives on the heap and is never freed: the clean-up at exit runs after static
+// objects are gone, so it must not read one.
 const std::string& scratch() {
-  static const std::string dir = [] {
+  static const std::string* dir = [] {
     std::string pattern = (std::filesystem::temp_directory_path() / "skyhunt-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    std::atexit([] { std::filesystem::remove_all(scratch()); });
-    return pattern;
+    auto* path = new std::string(std::move(pattern));
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(scratch(), ec);
+    });
+    return path;
   }();
-  return dir;
+  return *dir;
 }
 
 void useScratchStore() {

@@ -9,10 +9,12 @@
 #include "app/Options.h"
 #include "app/SaveCommand.h"
 #include "app/Session.h"
+#include "hunt/HuntStart.h"
 #include "platform/core/Scenes.h"
 #include "platform/device/DataDir.h"
 #include "platform/device/Device.h"
 #include "platform/device/Log.h"
+#include "platform/input/ScriptedInput.h"
 #include "state/DataCentre.h"
 
 namespace sky {
@@ -35,14 +37,12 @@ int Session::start() {
   try {
     if (options_.hunt) {
       // As the level selection does: the choice goes into the game state, which is saved.
-      DataCentre::Load();
-      DataCentre::EnvID = options_.huntEnv;
-      int* birds[] = {&DataCentre::BirdID_Env01, &DataCentre::BirdID_Env02, &DataCentre::BirdID_Env03};
-      *birds[options_.huntEnv - 1] = options_.huntBird;
-      DataCentre::CurrentLevel = options_.huntLevel;
-      DataCentre::Save();
-      static const char* kHuntScenes[] = {"Testing", "ForestEnv02", "ForestEnv03"};
-      scene = kHuntScenes[options_.huntEnv - 1];
+      scene = prepareHunt({options_.huntEnv, options_.huntBird, options_.huntLevel});
+      if (scene.empty()) {
+        std::fprintf(stderr, "skyhunt: --hunt %d:%d:%d names no hunt\n", options_.huntEnv, options_.huntBird,
+                     options_.huntLevel);
+        return 2;
+      }
     }
     if (scene.empty()) {
       if (scenes.buildList().empty()) {
@@ -113,6 +113,20 @@ int runApp(int argc, char** argv) {
   });
 
   Session session(o);
+  if (!o.scriptFile.empty()) {
+    // Read before the first scene, so a broken script stops the run before anything happens.
+    ScriptedInput* script = session.runtime().system<ScriptedInput>();
+    if (!script) {
+      std::fprintf(stderr, "skyhunt: %s: this build has no scripted input\n", o.scriptFile.c_str());
+      return 2;
+    }
+    try {
+      script->load(o.scriptFile);
+    } catch (const ScriptError& e) {
+      std::fprintf(stderr, "skyhunt: %s\n", e.what());
+      return 2;
+    }
+  }
   if (int code = session.start()) return code;
   const int code = o.headless ? runHeadless(session) : runWindow(session);
   std::fflush(stdout);

@@ -64,7 +64,7 @@ int check(const std::string& path, std::ostream& out) {
   if (problems.empty()) {
     out << path << ": sound, " << report.entries.size() << " entries\n";
   } else {
-    out << path << ": damaged, " << problems.size() << " problems\n";
+    out << path << ": damaged, " << problems.size() << (problems.size() == 1 ? " problem\n" : " problems\n");
     for (const auto& p : problems) out << "  entry " << p.entry << ": " << p.what << '\n';
   }
   if (found < expected.size())

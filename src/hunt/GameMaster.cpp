@@ -53,16 +53,20 @@ void GameMaster::onFirstFrame() {
     if (bird >= 1 && bird <= 7) currentAnimalIndex = bird - 1;
     if (env == 1) Log::info("currrrrrr " + std::to_string(DataCentre::CurrentLevel));
     const int level = DataCentre::CurrentLevel;
-    const int* count = entryAt(LevelAnimals, level);
-    const int* limit = entryAt(GameTimeArray, level);
-    if (!count || !limit) {
-      Log::warning("GameMaster: LevelAnimals or GameTimeArray has no entry for level " + std::to_string(level) +
-                   "; nothing is spawned");
-    } else {
+    // A scene whose tables are shorter than the level index spawns nothing and keeps no time
+    // limit for that level, rather than reading past the table.
+    if (const int* count = entryAt(LevelAnimals, level)) {
       totalAnimals = *count;
-      totalGameTime = currentGameTime = static_cast<float>(*limit);
-      spawnQuarry();
+    } else {
+      Log::warning("GameMaster: LevelAnimals has no entry for level " + std::to_string(level) + "; nothing is spawned");
     }
+    if (const int* limit = entryAt(GameTimeArray, level)) {
+      totalGameTime = currentGameTime = static_cast<float>(*limit);
+    } else {
+      Log::warning("GameMaster: GameTimeArray has no entry for level " + std::to_string(level) +
+                   "; the time limit stays 0");
+    }
+    spawnQuarry();
   }
   findDisplay();
   rt().setTimeScale(1);
@@ -72,6 +76,7 @@ void GameMaster::onFirstFrame() {
 }
 
 void GameMaster::spawnQuarry() {
+  if (totalAnimals <= 0) return;
   const TemplateRef* quarry = entryAt(animals, currentAnimalIndex);
   if (!quarry || !*quarry) {
     Log::warning("GameMaster: animals has no template for bird " + std::to_string(currentAnimalIndex + 1) +

@@ -5,12 +5,14 @@
 namespace sky {
 
 void QuarryTarget::Damage(float amount) {
+  if (down_) return;
   hitpoints -= amount;
-  if (hitpoints > 0 || down_) return;
+  if (hitpoints > 0) return;
   down_ = true;
+  // No longer quarry from this moment, even before the object itself goes at the end of the frame.
+  object().setTag("Untagged");
   const Transform& t = transform();
   if (carcass) rt().spawn(carcass, t.position(), t.rotation());
-  // Destroyed at once for the tag count; the object itself goes at the end of the frame.
   rt().destroy(&object());
 }
 

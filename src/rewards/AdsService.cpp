@@ -51,7 +51,7 @@ std::string AdsService::RewardAmountText(double amount) {
   std::string s(sci, sciEnd);
   const auto e = s.find('e');
   const int exponent = std::atoi(s.c_str() + e + 1);
-  if (exponent >= 15 || exponent < -5) {
+  if (exponent >= 15 || exponent <= -5) {
     // "1.5E+20", "1E-07": the exponent keeps a sign and at least two digits.
     std::string mantissa = s.substr(0, e);
     const int mag = std::abs(exponent);
@@ -140,10 +140,10 @@ void AdsService::RequestBanner() {
 void AdsService::RequestInterstitial() {
   // The previous interstitial is simply let go; a load it still has in flight ends on its own.
   interstitial = std::make_shared<InterstitialAd>(interstitialAdId);
-  subscribeBannerLike(*interstitial, "HandleInterstitialLoaded event received",
-                      "HandleInterstitialFailedToLoad event received with message: ",
-                      "HandleInterstitialOpened event received", "HandleInterstitialClosed event received",
-                      "HandleInterstitialLeftApplication event received");
+  subscribeBannerLike(
+      *interstitial, "HandleInterstitialLoaded event received",
+      "HandleInterstitialFailedToLoad event received with message: ", "HandleInterstitialOpened event received",
+      "HandleInterstitialClosed event received", "HandleInterstitialLeftApplication event received");
   interstitial->loadAd(emptyRequest());
 }
 
@@ -186,9 +186,8 @@ void AdsService::ShowRewardBasedVideo22() {
 }
 
 void AdsService::RequestNativeExpressAdView() {
-  nativeExpressAdView = std::make_shared<NativeExpressAdView>(nativeExpressAdViewID,
-                                                              AdSize(nativeAdIdWidth, nativeAdIdHeight),
-                                                              NativeAdLayoutType);
+  nativeExpressAdView = std::make_shared<NativeExpressAdView>(
+      nativeExpressAdViewID, AdSize(nativeAdIdWidth, nativeAdIdHeight), NativeAdLayoutType);
   subscribeBannerLike(*nativeExpressAdView, "HandleNativeExpressAdAdLoaded event received",
                       "HandleNativeExpressAdFailedToReceiveAd event received with message: ",
                       "HandleNativeExpressAdAdOpened event received", "HandleNativeExpressAdAdClosed event received",

@@ -63,7 +63,7 @@ class AdsService : public Component {
   void onDestroy() override;
 
   // A reward amount as the rewarded-video log line writes it: shortest text that reads back to
-  // the same double ("10", "1.5"), scientific from 1E+15 up and below 1E-05.
+  // the same double ("10", "1.5"), scientific from 1E+15 up and from 1E-05 down.
   static std::string RewardAmountText(double amount);
 
  private:

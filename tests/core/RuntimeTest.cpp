@@ -290,4 +290,91 @@ TEST_F(RuntimeCore, DanglingHandlerTargetIsCaughtAtLoad) {
   EXPECT_EQ(runtime().find("X"), nullptr);
 }
 
+// Records every hook, its routine and its delayed call in one list, in the order they run.
+class Recorder : public Component {
+ public:
+  std::vector<std::string> seen;
+  void onCreate() override { seen.push_back("create"); }
+  void onShow() override { seen.push_back("show"); }
+  void onFirstFrame() override {
+    seen.push_back("first");
+    startRoutine(afterOneFrame());
+    callLater("Call", 0.0f);
+  }
+  void onFixedStep() override { seen.push_back("fixed"); }
+  void onStep() override { seen.push_back("step"); }
+  void onLateStep() override { seen.push_back("late"); }
+  void onHide() override { seen.push_back("hide"); }
+  void onDestroy() override {
+    seen.push_back("destroy");
+    if (sink) *sink = seen;
+  }
+  void Call() { seen.push_back("call"); }
+  Task afterOneFrame() {
+    seen.push_back("routine-start");
+    co_await nextFrame();
+    seen.push_back("routine");
+  }
+  std::vector<std::string>* sink = nullptr;  // gets the list when the component goes
+};
+
+const bool recorderRegistered = registerComponent<Recorder>("Recorder", [](auto& t) { t.op("Call", &Recorder::Call); });
+
+TEST_F(RuntimeCore, HookOrderOverFramesAndTheObjectsLife) {
+  using V = std::vector<std::string>;
+  SceneObject* o = runtime().create("R");
+  Recorder* r = o->add<Recorder>();
+  V last;
+  r->sink = &last;
+  EXPECT_EQ(r->seen, (V{"create", "show"}));
+  // One fixed step per frame: frames of exactly the fixed step.
+  const float dt = Time::kFixedStep;
+  auto frame = [&](V want) {
+    r->seen.clear();
+    frames(1, dt);
+    EXPECT_EQ(r->seen, want);
+  };
+  // First-frame step before physics; routines and due delayed calls after the per-frame steps,
+  // late steps after everything.
+  frame({"first", "routine-start", "fixed", "step", "call", "late"});
+  frame({"fixed", "step", "routine", "late"});
+  // Switched off on its own: hidden, no steps; switched on: shown again, never created or started twice.
+  r->seen.clear();
+  r->setEnabled(false);
+  EXPECT_EQ(r->seen, (V{"hide"}));
+  frame({});
+  r->seen.clear();
+  r->setEnabled(true);
+  EXPECT_EQ(r->seen, (V{"show"}));
+  frame({"fixed", "step", "late"});
+  // The object deactivated, then active again: the same.
+  r->seen.clear();
+  o->setActive(false);
+  EXPECT_EQ(r->seen, (V{"hide"}));
+  frame({});
+  r->seen.clear();
+  o->setActive(true);
+  EXPECT_EQ(r->seen, (V{"show"}));
+  // Destroyed: hidden at once, no more steps, the destruction hook at the end of the frame.
+  r->seen.clear();
+  runtime().destroy(o);
+  EXPECT_EQ(r->seen, (V{"hide"}));
+  frames(1, dt);
+  EXPECT_EQ(last, (V{"hide", "destroy"}));
+}
+
+TEST_F(RuntimeCore, ComponentAddedToAnInactiveObjectIsCreatedWhenTheObjectComesOn) {
+  using V = std::vector<std::string>;
+  SceneObject* o = runtime().create("R");
+  o->setActive(false);
+  Recorder* r = o->add<Recorder>();
+  frames(2);
+  EXPECT_TRUE(r->seen.empty());
+  o->setActive(true);
+  EXPECT_EQ(r->seen, (V{"create", "show"}));
+  r->seen.clear();
+  frames(1, Time::kFixedStep);
+  EXPECT_EQ(r->seen, (V{"first", "routine-start", "fixed", "step", "call", "late"}));
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -261,6 +262,27 @@ TEST_F(FastStoreTest, UnreadableFileIsMovedAsideBeforeTheFirstSave) {
   EXPECT_TRUE(store.flush());
   EXPECT_EQ(readText(storeFile()), "Coins : 9 : System.Int32");
   EXPECT_EQ(readText(storeFile() + ".damaged/inside"), "keep me");
+}
+
+TEST_F(FastStoreTest, FlushReplacesTheFileByRenameNeverRewritingItInPlace) {
+  // A second name for the old file shows whether the save wrote into it or put a new file in
+  // its place: a crash half-way through an in-place write would leave neither save whole.
+  writeText(storeFile(), "Coins : 1 : System.Int32");
+  const std::string oldName = dir.file("previous.bin");
+  std::filesystem::create_hard_link(storeFile(), oldName);
+  FastStore store(storeFile());
+  for (int coins : {2, 3}) {
+    store.setInt("Coins", coins);
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(readText(storeFile()), "Coins : " + std::to_string(coins) + " : System.Int32");
+  }
+  EXPECT_EQ(readText(oldName), "Coins : 1 : System.Int32");
+  EXPECT_EQ(std::filesystem::hard_link_count(storeFile()), 1u);
+  // Nothing but the two names is left in the folder (no temporary file).
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.bin", "previous.bin"}));
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ struct NetworkState {
   std::vector<PendingLoad> pending;          // in order of request
   std::vector<std::function<void()>> queue;  // events waiting for the next pump
   std::optional<OnScreen> showing;
-  std::vector<std::weak_ptr<AdState>> ads;   // every ad made, oldest first
+  std::vector<std::weak_ptr<AdState>> ads;  // every ad made, oldest first
   int screenWidth = 1280;
   int screenHeight = 720;
 };
@@ -87,9 +87,7 @@ int smartBannerHeight(int screenHeight) {
   return 90;
 }
 
-const char* labelFor(AdKind kind) {
-  return kind == AdKind::RewardedVideo ? "Advertisement (video)" : "Advertisement";
-}
+const char* labelFor(AdKind kind) { return kind == AdKind::RewardedVideo ? "Advertisement (video)" : "Advertisement"; }
 
 void dropPending(const StatePtr& ad) {
   auto& p = net().pending;
@@ -260,6 +258,14 @@ void AdNetwork::pump(double realNow) {
 
 double AdNetwork::now() { return net().now; }
 
+void AdNetwork::restartClock(double realNow) {
+  NetworkState& n = net();
+  const double shift = realNow - n.now;
+  for (PendingLoad& l : n.pending) l.due += shift;  // a load that never answers stays at infinity
+  if (n.showing) n.showing->shownAt += shift;
+  n.now = realNow;
+}
+
 std::optional<ShowingAd> AdNetwork::showing() {
   const NetworkState& n = net();
   if (!n.showing) return std::nullopt;
@@ -303,13 +309,34 @@ std::vector<BannerSlot> AdNetwork::banners() {
     b.height = ad->size.isSmart() ? smartBannerHeight(n.screenHeight) : ad->size.height();
     const int right = n.screenWidth - b.width, bottom = n.screenHeight - b.height;
     switch (ad->position) {
-      case AdPosition::Top: b.x = right / 2; b.y = 0; break;
-      case AdPosition::Bottom: b.x = right / 2; b.y = bottom; break;
-      case AdPosition::TopLeft: b.x = 0; b.y = 0; break;
-      case AdPosition::TopRight: b.x = right; b.y = 0; break;
-      case AdPosition::BottomLeft: b.x = 0; b.y = bottom; break;
-      case AdPosition::BottomRight: b.x = right; b.y = bottom; break;
-      case AdPosition::Center: b.x = right / 2; b.y = bottom / 2; break;
+      case AdPosition::Top:
+        b.x = right / 2;
+        b.y = 0;
+        break;
+      case AdPosition::Bottom:
+        b.x = right / 2;
+        b.y = bottom;
+        break;
+      case AdPosition::TopLeft:
+        b.x = 0;
+        b.y = 0;
+        break;
+      case AdPosition::TopRight:
+        b.x = right;
+        b.y = 0;
+        break;
+      case AdPosition::BottomLeft:
+        b.x = 0;
+        b.y = bottom;
+        break;
+      case AdPosition::BottomRight:
+        b.x = right;
+        b.y = bottom;
+        break;
+      case AdPosition::Center:
+        b.x = right / 2;
+        b.y = bottom / 2;
+        break;
     }
     out.push_back(std::move(b));
   }

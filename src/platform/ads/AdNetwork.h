@@ -70,6 +70,9 @@ class AdNetwork {
   static void pump(double realNow);
   // The real time of the last pump.
   static double now();
+  // Sets the clock to `realNow` (a new runtime whose real time starts again): loads in flight and
+  // the ad on screen keep the time they have left.
+  static void restartClock(double realNow);
 
   // The full-screen ad on screen, if any.
   static std::optional<ShowingAd> showing();

@@ -11,7 +11,9 @@ namespace {
 
 class AdsSystem : public Subsystem {
  public:
-  explicit AdsSystem(Runtime& rt) : rt_(rt) {}
+  // The network lives for the whole process, while each runtime's real time starts at 0: a new
+  // runtime restarts the network's clock, keeping what is in flight as far from done as it was.
+  explicit AdsSystem(Runtime& rt) : rt_(rt) { AdNetwork::restartClock(rt.time().realTime); }
   void frameBegin() override { AdNetwork::pump(rt_.time().realTime); }
 
  private:

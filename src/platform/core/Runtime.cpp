@@ -589,11 +589,12 @@ void Runtime::frame(float realDelta) {
   fixedAccumulator_ += time_.gameDelta;
   while (fixedAccumulator_ + 1e-6 >= Time::kFixedStep) {
     fixedAccumulator_ -= Time::kFixedStep;
-    for (auto& s : systemOrder_) s->fixedStep(Time::kFixedStep);
+    // Scripts push and steer first; the simulation step then acts on what they asked for.
     for (std::size_t i = 0; i < fixedList_.size(); ++i) {
       Component* c = fixedList_[i];
       if (c->started_ && c->isActiveAndEnabled()) c->onFixedStep();
     }
+    for (auto& s : systemOrder_) s->fixedStep(Time::kFixedStep);
   }
 
   for (std::size_t i = 0; i < stepList_.size(); ++i) {

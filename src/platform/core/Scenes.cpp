@@ -96,9 +96,11 @@ class Parser {
     if (it == rawTemplates_.end()) fail(tname, "unknown template '" + tname + "'");
     if (expanding_.count(tname)) fail(tname, "template '" + tname + "' includes itself");
     expanding_.insert(tname);
-    ObjectSpec spec = expand(it->second.json, scopeIds, it->second.file);
+    const Json& raw = it->second.json;
+    ObjectSpec spec = expand(raw, scopeIds, it->second.file);
     expanding_.erase(tname);
-    if (spec.name.empty()) spec.name = tname;
+    // A template that names nothing itself is called after the template, in messages and in play.
+    if (raw.is_object() && !raw.contains("name") && !raw.contains("id") && !raw.contains("template")) spec.name = tname;
     return spec;
   }
 
@@ -358,9 +360,13 @@ struct RuntimeAccess {
 
 void Builder::adopt(std::unique_ptr<SceneObject> o) { RuntimeAccess::adopt(rt_, std::move(o)); }
 
-std::vector<SceneObject*> instantiateSpecs(Runtime& rt, const std::shared_ptr<const SceneDoc>& doc,
-                                           const std::vector<const ObjectSpec*>& specs, SceneObject* parent,
-                                           const Vec3* position, const Quat* rotation) {
+namespace {
+
+// Builds the objects, makes them known to the runtime and applies their fields, but keeps them
+// out of the scene tree: no hooks have run and lookups do not see them. On a broken file nothing
+// of it stays and the error goes on.
+std::vector<SceneObject*> buildDetached(Runtime& rt, const std::shared_ptr<const SceneDoc>& doc,
+                                        const std::vector<const ObjectSpec*>& specs) {
   // One scope for all roots, so objects of a scene refer to each other freely.
   Scope top;
   Builder b(rt, doc);
@@ -373,12 +379,33 @@ std::vector<SceneObject*> instantiateSpecs(Runtime& rt, const std::shared_ptr<co
     rt.flushDestroyed();
     throw;
   }
+  return roots;
+}
+
+// Puts detached roots into the scene (under `parent`), which runs their creation hooks.
+void insertRoots(Runtime& rt, const std::vector<SceneObject*>& roots, SceneObject* parent, const Vec3* position,
+                 const Quat* rotation) {
   for (SceneObject* root : roots) {
     Transform& t = root->transform();
     if (position) t.setLocalPosition(parent ? parent->transform().inverseTransformPoint(*position) : *position);
     if (rotation) t.setLocalRotation(parent ? glm::inverse(parent->transform().rotation()) * *rotation : *rotation);
     rt.insertTree(root, parent);
   }
+}
+
+std::vector<const ObjectSpec*> rootSpecs(const SceneDoc& d) {
+  std::vector<const ObjectSpec*> specs;
+  for (const ObjectSpec& spec : d.objects) specs.push_back(&spec);
+  return specs;
+}
+
+}  // namespace
+
+std::vector<SceneObject*> instantiateSpecs(Runtime& rt, const std::shared_ptr<const SceneDoc>& doc,
+                                           const std::vector<const ObjectSpec*>& specs, SceneObject* parent,
+                                           const Vec3* position, const Quat* rotation) {
+  std::vector<SceneObject*> roots = buildDetached(rt, doc, specs);
+  insertRoots(rt, roots, parent, position, rotation);
   return roots;
 }
 
@@ -466,18 +493,19 @@ std::shared_ptr<const SceneDoc> Scenes::doc(std::string_view name) {
 }
 
 void Scenes::instantiate(const std::shared_ptr<const SceneDoc>& d) {
-  std::vector<const ObjectSpec*> specs;
-  for (const ObjectSpec& spec : d->objects) specs.push_back(&spec);
-  instantiateSpecs(rt_, d, specs, nullptr, nullptr, nullptr);
+  instantiateSpecs(rt_, d, rootSpecs(*d), nullptr, nullptr, nullptr);
 }
 
 void Scenes::loadNow(std::string_view name) {
   auto d = doc(name);
+  // The new scene is built before the old one goes, so that a reference or handler that only
+  // fails while building leaves the running scene as it was.
+  const std::vector<SceneObject*> roots = buildDetached(rt_, d, rootSpecs(*d));
   pending_.reset();
   rt_.unloadScene();
   activeName_ = std::string(name);
   activeIndex_ = indexOf(name);
-  instantiate(d);
+  insertRoots(rt_, roots, nullptr, nullptr, nullptr);
   if (onActivated) onActivated(activeName_, activeIndex_);
 }
 

@@ -16,31 +16,40 @@ namespace sky {
 
 namespace {
 
+// One word of a line, and whether it was written in double quotes.
+struct Word {
+  std::string text;
+  bool quoted = false;
+};
+
 // Splits a line into words; double quotes group words with spaces, `#` outside quotes ends it.
-std::vector<std::string> words(std::string_view line, bool& unterminated) {
-  std::vector<std::string> out;
-  std::string cur;
+std::vector<Word> words(std::string_view line, bool& unterminated) {
+  std::vector<Word> out;
+  Word cur;
   bool inWord = false, quoted = false;
   unterminated = false;
   for (char ch : line) {
     if (quoted) {
-      if (ch == '"') quoted = false;
-      else cur += ch;
+      if (ch == '"')
+        quoted = false;
+      else
+        cur.text += ch;
       continue;
     }
     if (ch == '#') break;
     if (ch == '"') {
       quoted = true;
+      cur.quoted = true;
       inWord = true;
       continue;
     }
     if (ch == ' ' || ch == '\t' || ch == '\r') {
       if (inWord) out.push_back(std::move(cur));
-      cur.clear();
+      cur = {};
       inWord = false;
       continue;
     }
-    cur += ch;
+    cur.text += ch;
     inWord = true;
   }
   if (quoted) unterminated = true;
@@ -82,13 +91,13 @@ std::vector<ScriptCommand> parseScript(std::string_view text, const std::string&
   double last = 0;
   while (std::getline(in, line)) {
     ++lineNo;
-    auto fail = [&](const std::string& why) {
-      throw ScriptError(file + ":" + std::to_string(lineNo) + ": " + why);
-    };
+    auto fail = [&](const std::string& why) { throw ScriptError(file + ":" + std::to_string(lineNo) + ": " + why); };
     bool unterminated = false;
-    std::vector<std::string> w = words(line, unterminated);
+    const std::vector<Word> split = words(line, unterminated);
     if (unterminated) fail("a quote is not closed");
-    if (w.empty()) continue;
+    if (split.empty()) continue;
+    std::vector<std::string> w;
+    for (const Word& word : split) w.push_back(word.text);
     ScriptCommand c;
     c.line = lineNo;
     if (!toDouble(w[0], c.time) || c.time < 0) fail("'" + w[0] + "' is not a time in seconds");
@@ -116,7 +125,7 @@ std::vector<ScriptCommand> parseScript(std::string_view text, const std::string&
       c.x = number(w[3]);
     } else if (verb == "hold" || verb == "release" || verb == "tap") {
       need(3, (verb + " <button>").c_str());
-      c.kind = verb == "hold" ? ScriptCommand::Kind::Hold
+      c.kind = verb == "hold"      ? ScriptCommand::Kind::Hold
                : verb == "release" ? ScriptCommand::Kind::Release
                                    : ScriptCommand::Kind::Tap;
       c.name = w[2];
@@ -135,18 +144,15 @@ std::vector<ScriptCommand> parseScript(std::string_view text, const std::string&
       c.kind = ScriptCommand::Kind::Call;
       c.name = w[2];
       c.op = w[3];
-      if (w.size() == 5) {
-        // A quoted argument stays a string even when it reads as a number.
-        const std::size_t pos = line.find('"' + w[4] + '"');
-        c.arg = toArg(w[4], pos != std::string::npos);
-      }
+      // A quoted argument stays a string even when it reads as a number.
+      if (w.size() == 5) c.arg = toArg(w[4], split[4].quoted);
     } else {
       fail("unknown command '" + verb + "' (press, axis, hold, release, tap, key, look, call)");
     }
     std::string shown;
     for (std::size_t i = 1; i < w.size(); ++i) {
       if (i > 1) shown += ' ';
-      shown += w[i].find(' ') != std::string::npos ? '"' + w[i] + '"' : w[i];
+      shown += split[i].quoted ? '"' + w[i] + '"' : w[i];
     }
     c.text = shown;
     out.push_back(std::move(c));
@@ -198,8 +204,10 @@ void ScriptedInput::apply(const ScriptCommand& c) {
   switch (c.kind) {
     case ScriptCommand::Kind::Press: {
       ui::UIInput* ui = r.system<ui::UIInput>();
-      if (!ui) Log::warning("script: no interface to press '" + c.name + "' on");
-      else ui->pressButtonNamed(c.name);
+      if (!ui)
+        Log::warning("script: no interface to press '" + c.name + "' on");
+      else
+        ui->pressButtonNamed(c.name);
       break;
     }
     case ScriptCommand::Kind::Axis:

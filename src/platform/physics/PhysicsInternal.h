@@ -60,6 +60,8 @@ struct TrackedPair {
   Vec3 point{0.0f};
   Vec3 normal{0.0f};
   Vec3 relativeVelocity{0.0f};
+  int partA = -1;
+  int partB = -1;
 };
 
 // Decides which body pairs the broadphase hands to the narrowphase: the layer matrix (through the

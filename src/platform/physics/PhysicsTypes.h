@@ -111,6 +111,7 @@ struct RaycastHit {
   float distance = 0;   // from the query's origin along its direction
   BodyId body;
   uint64_t userValue = 0;
+  int part = -1;        // which part of a compound shape (in the order given), -1 for other shapes
 };
 
 // An axis-aligned box in world space.
@@ -140,6 +141,8 @@ struct ContactEvent {
   Vec3 point{0.0f};
   Vec3 normal{0.0f};
   Vec3 relativeVelocity{0.0f};
+  int partA = -1;  // part of a's compound shape that touched (-1: not a compound, or not known)
+  int partB = -1;
 };
 
 }  // namespace sky

@@ -86,11 +86,23 @@ bool passesQuery(const btBroadphaseProxy* proxy, uint32_t mask, bool hitTriggers
   return hitTriggers || !isTriggerObject(static_cast<const btCollisionObject*>(proxy->m_clientObject));
 }
 
+// The compound part a query result names, or -1 when the object is not a compound.
+int compoundPart(const btCollisionObject* object, int index) {
+  const btCollisionShape* shape = object->getCollisionShape();
+  if (!shape->isCompound()) return -1;
+  const int count = static_cast<const btCompoundShape*>(shape)->getNumChildShapes();
+  return (index >= 0 && index < count) ? index : -1;
+}
+int compoundPart(const btCollisionObject* object, const btCollisionWorld::LocalShapeInfo* info) {
+  return compoundPart(object, info != nullptr ? info->m_triangleIndex : -1);
+}
+
 // Nearest hit of one ray. Kept as lean as Bullet's own closest-hit callback: rays are the hot path.
 struct ClosestRay final : btCollisionWorld::RayResultCallback {
   uint32_t mask;
   bool hitTriggers;
   btVector3 normal{0, 0, 0};
+  int part = -1;
 
   ClosestRay(uint32_t m, bool t) : mask(m), hitTriggers(t) { m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest; }
 
@@ -100,6 +112,7 @@ struct ClosestRay final : btCollisionWorld::RayResultCallback {
     m_closestHitFraction = r.m_hitFraction;
     m_collisionObject = r.m_collisionObject;
     normal = normalInWorldSpace ? r.m_hitNormalLocal : m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    part = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
     return r.m_hitFraction;
   }
 };
@@ -129,6 +142,7 @@ struct AllRays final : btCollisionWorld::RayResultCallback {
     hit.normal = unitOrZero(n);
     hit.body = impl.idOf(r.m_collisionObject);
     hit.userValue = impl.userValueOf(r.m_collisionObject);
+    hit.part = compoundPart(r.m_collisionObject, r.m_localShapeInfo);
     out.push_back(hit);
     return m_closestHitFraction;  // keep going: every hit counts
   }
@@ -173,16 +187,19 @@ struct OverlapCollector final : btCollisionWorld::ContactResultCallback {
   bool hitTriggers;
   const btCollisionObject* probe;
   std::vector<int> indices;
+  std::vector<std::pair<int, int>> parts;  // (body index, compound part)
 
   OverlapCollector(uint32_t m, bool t, const btCollisionObject* p) : mask(m), hitTriggers(t), probe(p) {}
 
   bool needsCollision(btBroadphaseProxy* proxy) const override { return passesQuery(proxy, mask, hitTriggers); }
 
-  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
-                           const btCollisionObjectWrapper* w1, int, int) override {
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                           const btCollisionObjectWrapper* w1, int, int index1) override {
     if (cp.getDistance() > 0.0f) return 0;
-    const btCollisionObject* other = w0->getCollisionObject() == probe ? w1->getCollisionObject() : w0->getCollisionObject();
+    const bool probeFirst = w0->getCollisionObject() == probe;
+    const btCollisionObject* other = probeFirst ? w1->getCollisionObject() : w0->getCollisionObject();
     indices.push_back(other->getUserIndex());
+    parts.emplace_back(other->getUserIndex(), compoundPart(other, probeFirst ? index1 : index0));
     return 0;
   }
 };
@@ -305,6 +322,8 @@ ContactEvent makeEvent(const PhysicsWorld::Impl& impl, ContactEventKind kind, co
     e.normal = p.normal;
     e.relativeVelocity = p.relativeVelocity;
   }
+  e.partA = p.partA;
+  e.partB = p.partB;
   return e;
 }
 
@@ -360,6 +379,10 @@ void PhysicsWorld::Impl::collectContacts() {
     p.point = toVec(0.5f * (cp.getPositionWorldOnA() + cp.getPositionWorldOnB()));
     p.depth = cp.getDistance();
     p.relativeVelocity = toVec(velocityBefore(p.a) - velocityBefore(p.b));
+    // Bullet marks each point with the compound child it came from (index0 belongs to body0).
+    const int part0 = compoundPart(o0, cp.m_index0), part1 = compoundPart(o1, cp.m_index1);
+    p.partA = firstIsA ? part0 : part1;
+    p.partB = firstIsA ? part1 : part0;
     now.push_back(p);
   }
   // A compound meets another body through several manifolds: keep the deepest per pair.
@@ -847,6 +870,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& 
   hit.normal = unitOrZero(cb.normal);
   hit.body = impl_->idOf(cb.m_collisionObject);
   hit.userValue = impl_->userValueOf(cb.m_collisionObject);
+  hit.part = compoundPart(cb.m_collisionObject, cb.part);
   return hit;
 }
 
@@ -858,11 +882,13 @@ void PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& direction, float m
   if (!prepareCast(origin, direction, maxDistance, dir, length)) return;
   AllRays cb(*impl_, layerMask, hitTriggers, origin, dir, length, out);
   impl_->world.rayTest(toBt(origin), toBt(origin + dir * length), cb);
-  // One hit per body (a mesh may report several triangles), nearest first.
+  // One hit per body and part (a mesh may report several triangles), nearest first.
   std::sort(out.begin(), out.end(), [](const RaycastHit& x, const RaycastHit& y) {
-    return x.body.index != y.body.index ? x.body.index < y.body.index : x.distance < y.distance;
+    if (x.body.index != y.body.index) return x.body.index < y.body.index;
+    return x.part != y.part ? x.part < y.part : x.distance < y.distance;
   });
-  out.erase(std::unique(out.begin(), out.end(), [](const RaycastHit& x, const RaycastHit& y) { return x.body == y.body; }),
+  out.erase(std::unique(out.begin(), out.end(),
+                        [](const RaycastHit& x, const RaycastHit& y) { return x.body == y.body && x.part == y.part; }),
             out.end());
   std::sort(out.begin(), out.end(), [](const RaycastHit& x, const RaycastHit& y) {
     return x.distance != y.distance ? x.distance < y.distance : x.body.index < y.body.index;
@@ -892,6 +918,30 @@ void PhysicsWorld::sphereOverlap(const Vec3& centre, float radius, uint32_t laye
   for (int index : cb.indices) {
     if (index < 0) continue;
     out.push_back(BodyId{static_cast<uint32_t>(index), impl_->slots[static_cast<size_t>(index)].generation});
+  }
+}
+
+void PhysicsWorld::sphereOverlapParts(const Vec3& centre, float radius, uint32_t layerMask, std::vector<RaycastHit>& out,
+                                      bool hitTriggers) const {
+  out.clear();
+  if (!finite(centre) || !std::isfinite(radius) || radius < 0.0f) return;
+  btSphereShape sphere(std::max(radius, 1e-4f));
+  btCollisionObject probe;
+  probe.setCollisionShape(&sphere);
+  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(centre)));
+  probe.setUserIndex(-1);
+  OverlapCollector cb(layerMask, hitTriggers, &probe);
+  impl_->world.contactTest(&probe, cb);
+  std::sort(cb.parts.begin(), cb.parts.end());
+  cb.parts.erase(std::unique(cb.parts.begin(), cb.parts.end()), cb.parts.end());
+  for (const auto& [index, part] : cb.parts) {
+    if (index < 0) continue;
+    const BodySlot& slot = impl_->slots[static_cast<size_t>(index)];
+    RaycastHit hit;
+    hit.body = BodyId{static_cast<uint32_t>(index), slot.generation};
+    hit.userValue = slot.userValue;
+    hit.part = part;
+    out.push_back(hit);
   }
 }
 

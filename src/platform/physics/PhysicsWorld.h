@@ -106,7 +106,7 @@ class PhysicsWorld {
   // Nearest hit along the ray, or nothing. `direction` need not be unit length.
   std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                                     uint32_t layerMask = kAllLayers, bool hitTriggers = false) const;
-  // Every body the ray hits (nearest hit per body), nearest first, written into `out` (cleared first).
+  // Every body the ray hits (nearest hit per body, or per part of a compound), nearest first, written into `out` (cleared first).
   void raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask,
                   std::vector<RaycastHit>& out, bool hitTriggers = false) const;
   std::vector<RaycastHit> raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
@@ -116,6 +116,10 @@ class PhysicsWorld {
                      bool hitTriggers = false) const;
   std::vector<BodyId> sphereOverlap(const Vec3& centre, float radius, uint32_t layerMask = kAllLayers,
                                     bool hitTriggers = false) const;
+  // The same per compound part: one entry per body and part touched (point, normal and distance
+  // stay zero), in body order, written into `out` (cleared first).
+  void sphereOverlapParts(const Vec3& centre, float radius, uint32_t layerMask, std::vector<RaycastHit>& out,
+                          bool hitTriggers = false) const;
   // First thing a sphere meets when swept along the direction (distance = how far it travelled).
   std::optional<RaycastHit> sphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
                                        uint32_t layerMask = kAllLayers, bool hitTriggers = false) const;

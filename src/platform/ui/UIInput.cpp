@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ads/AdNetwork.h"
 #include "platform/device/Log.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Widgets.h"
@@ -79,8 +80,10 @@ void UIInput::frameBegin() {
 void UIInput::drag(Selectable& w, Vec2 point) const {
   const PixelRect r = pixelRect(w.object(), screen_.x, screen_.y);
   const float t = r.width > 0 ? (point.x - r.x) / r.width : 0.0f;
-  if (auto* s = dynamic_cast<Slider*>(&w)) s->setNormalizedValue(t);
-  else if (auto* b = dynamic_cast<Scrollbar*>(&w)) b->setValue(t);
+  if (auto* s = dynamic_cast<Slider*>(&w))
+    s->setNormalizedValue(t);
+  else if (auto* b = dynamic_cast<Scrollbar*>(&w))
+    b->setValue(t);
 }
 
 void UIInput::handle(const Event& e) {
@@ -90,11 +93,15 @@ void UIInput::handle(const Event& e) {
         if (auto* b = dynamic_cast<Button*>(old->second.widget.get())) b->pointerUp();
         captured_.erase(old);
       }
+      // A full-screen ad covers the interface: a touch on it never reaches what lies underneath.
+      if (AdNetwork::showing()) return;
       Selectable* w = widgetAt(e.point);
       if (!w) return;
       captured_[e.id] = {Ref<Selectable>(w)};
-      if (auto* b = dynamic_cast<Button*>(w)) b->pointerDown();
-      else drag(*w, e.point);
+      if (auto* b = dynamic_cast<Button*>(w))
+        b->pointerDown();
+      else
+        drag(*w, e.point);
       return;
     }
     case Event::Move: {

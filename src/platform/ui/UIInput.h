@@ -42,7 +42,8 @@ class UIInput : public Subsystem {
   // is on top.
   Selectable* widgetAt(Vec2 point) const;
 
-  // Pointer (mouse or finger `id`) events, handled at the start of the next frame.
+  // Pointer (mouse or finger `id`) events, handled at the start of the next frame. While a
+  // full-screen ad is up, new touches do not reach the interface.
   void pointerDown(int id, Vec2 point);
   void pointerMove(int id, Vec2 point);
   void pointerUp(int id, Vec2 point);

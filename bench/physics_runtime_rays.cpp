@@ -1,0 +1,190 @@
+// Cost of a closest-hit ray cast the way scripts cast it, Physics::Raycast on a running scene
+// (collider components on scene objects, hit mapped back to collider, rigid body and object),
+// beside a bare Bullet rayTest (same exact ray-versus-convex test) on the very same Bullet world,
+// with the same rays, in the same run.
+// The argument is the number of shapes besides the ground (30: a clearing; 600: a forest).
+// BM_RuntimeRayRatio interleaves both in small blocks and reports runtime / bare as "ratio".
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "platform/core/Runtime.h"
+#include "platform/device/Log.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace {
+
+using sky::Vec3;
+
+struct Ray {
+  Vec3 origin;
+  Vec3 direction;
+  btVector3 from;
+  btVector3 to;
+};
+
+constexpr float kRange = 100.0f;
+
+struct Range {
+  std::unique_ptr<sky::Runtime> runtime;
+  std::vector<Ray> rays;
+  int hits = 0;
+
+  explicit Range(int shapes) {
+    sky::Log::setQuiet(true);
+    runtime = std::make_unique<sky::Runtime>();
+    std::mt19937 rng(20240611);
+    const float half = shapes > 100 ? 60.0f : 20.0f;
+    std::uniform_real_distribution<float> spot(-half, half), unit(-1.0f, 1.0f), size(0.3f, 1.5f), angle(0.0f, 360.0f);
+
+    sky::SceneObject* ground = runtime->create("Ground");
+    ground->transform().setPosition(Vec3(0, -0.5f, 0));
+    ground->add<sky::BoxCollider>()->size = Vec3(2 * half + 20, 1, 2 * half + 20);
+    for (int i = 0; i < shapes; ++i) {
+      sky::SceneObject* o = runtime->create("Shape");
+      o->transform().setPosition(Vec3(spot(rng), 1.0f + 0.5f * size(rng), spot(rng)));
+      o->transform().setEulerAngles(Vec3(20.0f * unit(rng), angle(rng), 20.0f * unit(rng)));
+      switch (i % 4) {
+        case 0: o->add<sky::BoxCollider>()->size = Vec3(2 * size(rng), 2 * size(rng), 2 * size(rng)); break;
+        case 1: o->add<sky::SphereCollider>()->radius = size(rng); break;
+        case 2: {
+          auto* c = o->add<sky::CapsuleCollider>();
+          c->radius = 0.5f * size(rng);
+          c->height = 2.0f * size(rng) + 0.5f;
+          break;
+        }
+        default: {  // a loose crate: a rigid body made of two boxes
+          o->add<sky::Rigidbody>()->isKinematic = true;
+          sky::SceneObject* lid = runtime->create("Lid", o);
+          lid->transform().setLocalPosition(Vec3(0, 0.4f, 0));
+          lid->add<sky::BoxCollider>()->size = Vec3(1, 0.2f, 1);
+          o->add<sky::BoxCollider>()->size = Vec3(1, 0.6f, 1);
+          break;
+        }
+      }
+    }
+    runtime->frame(1.0f / 60.0f);  // bodies placed and synced
+    for (int i = 0; i < 4096; ++i) {
+      Ray r;
+      r.origin = Vec3(spot(rng), 1.0f + 2.0f * (unit(rng) + 1.0f), spot(rng));
+      r.direction = glm::normalize(Vec3(unit(rng), 0.6f * unit(rng) - 0.2f, unit(rng)));
+      r.from = sky::physics_detail::toBt(r.origin);
+      r.to = sky::physics_detail::toBt(r.origin + r.direction * kRange);
+      rays.push_back(r);
+      const auto hit = sky::Physics::Raycast(r.origin, r.direction, kRange);
+      hits += hit && hit->collider != nullptr ? 1 : 0;
+    }
+  }
+};
+
+// One scene at a time (queries go to the current runtime): a new size replaces the last one.
+Range& range(int shapes) {
+  static std::unique_ptr<Range> current;
+  static int currentShapes = -1;
+  if (!current || currentShapes != shapes) {
+    current.reset();
+    current = std::make_unique<Range>(shapes);
+    currentShapes = shapes;
+  }
+  return *current;
+}
+
+inline bool runtimeRay(const Ray& r) {
+  const auto hit = sky::Physics::Raycast(r.origin, r.direction, kRange);
+  benchmark::DoNotOptimize(hit);
+  return hit.has_value();
+}
+
+// Bare Bullet's closest-hit ray. `exact` asks for the GJK ray-versus-convex test that the game's
+// rays use (exact hits on boxes and capsules); without it Bullet takes its approximate sub-simplex
+// cast, about twice as fast and a few millimetres off on some shapes.
+inline bool bareRay(btDiscreteDynamicsWorld& bw, const Ray& r, bool exact = true) {
+  btCollisionWorld::ClosestRayResultCallback cb(r.from, r.to);
+  if (exact) cb.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+  bw.rayTest(r.from, r.to, cb);
+  benchmark::DoNotOptimize(cb.m_hitPointWorld);
+  benchmark::DoNotOptimize(cb.m_hitNormalWorld);
+  return cb.hasHit();
+}
+
+btDiscreteDynamicsWorld& bareWorld() { return sky::physics_detail::bulletWorld(*sky::Physics::world()); }
+
+void BM_RuntimeRay(benchmark::State& state) {
+  Range& s = range(static_cast<int>(state.range(0)));
+  size_t i = 0;
+  for (auto _ : state) {
+    runtimeRay(s.rays[i]);
+    i = (i + 1) & (s.rays.size() - 1);
+  }
+  state.counters["hit_share"] = static_cast<double>(s.hits) / static_cast<double>(s.rays.size());
+}
+
+void BM_RuntimeBareBullet(benchmark::State& state) {
+  Range& s = range(static_cast<int>(state.range(0)));
+  btDiscreteDynamicsWorld& bw = bareWorld();
+  size_t i = 0;
+  for (auto _ : state) {
+    bareRay(bw, s.rays[i]);
+    i = (i + 1) & (s.rays.size() - 1);
+  }
+}
+
+// Bullet's default (approximate) ray test, for reference.
+void BM_RuntimeBareBulletApproximate(benchmark::State& state) {
+  Range& s = range(static_cast<int>(state.range(0)));
+  btDiscreteDynamicsWorld& bw = bareWorld();
+  size_t i = 0;
+  for (auto _ : state) {
+    bareRay(bw, s.rays[i], false);
+    i = (i + 1) & (s.rays.size() - 1);
+  }
+}
+
+// Both in turn, 256 rays at a time, so that clock drift and cache state hit both alike.
+void BM_RuntimeRayRatio(benchmark::State& state) {
+  Range& s = range(static_cast<int>(state.range(0)));
+  btDiscreteDynamicsWorld& bw = bareWorld();
+  using Clock = std::chrono::steady_clock;
+  double runtimeNs = 0, bareNs = 0;
+  size_t i = 0;
+  int64_t rays = 0;
+  int agree = 0, disagree = 0;
+  for (auto _ : state) {
+    const size_t start = i;
+    const auto t0 = Clock::now();
+    for (int k = 0; k < 256; ++k) runtimeRay(s.rays[(start + k) & (s.rays.size() - 1)]);
+    const auto t1 = Clock::now();
+    for (int k = 0; k < 256; ++k) bareRay(bw, s.rays[(start + k) & (s.rays.size() - 1)]);
+    const auto t2 = Clock::now();
+    runtimeNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    bareNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    const Ray& probe = s.rays[start];
+    (runtimeRay(probe) == bareRay(bw, probe) ? agree : disagree) += 1;
+    i = (start + 256) & (s.rays.size() - 1);
+    rays += 256;
+  }
+  state.counters["runtime_ns_per_ray"] = runtimeNs / static_cast<double>(rays);
+  state.counters["bare_ns_per_ray"] = bareNs / static_cast<double>(rays);
+  state.counters["ratio"] = runtimeNs / bareNs;
+  state.counters["hit_agreement"] = static_cast<double>(agree) / static_cast<double>(agree + disagree);
+}
+
+// Registered size by size so that each scene is built once.
+BENCHMARK(BM_RuntimeRay)->Arg(30);
+BENCHMARK(BM_RuntimeBareBullet)->Arg(30);
+BENCHMARK(BM_RuntimeBareBulletApproximate)->Arg(30);
+BENCHMARK(BM_RuntimeRayRatio)->Arg(30)->MinTime(2.0);
+BENCHMARK(BM_RuntimeRay)->Arg(600);
+BENCHMARK(BM_RuntimeBareBullet)->Arg(600);
+BENCHMARK(BM_RuntimeBareBulletApproximate)->Arg(600);
+BENCHMARK(BM_RuntimeRayRatio)->Arg(600)->MinTime(2.0);
+
+}  // namespace

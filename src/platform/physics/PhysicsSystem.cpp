@@ -1,0 +1,664 @@
+// The physics facility: scene components in the Bullet world, the fixed step, contact hooks.
+#include "platform/physics/PhysicsSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/device/Log.h"
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace sky {
+namespace {
+
+// The last facility looked up, with its runtime: queries are the hot path and the runtime's
+// table lookup by type would cost more than a short ray.
+PhysicsSystem* gCached = nullptr;
+const Runtime* gCachedRuntime = nullptr;
+
+const bool registered = Runtime::registerSystem([](Runtime& rt) { rt.addSystem(std::make_unique<PhysicsSystem>(rt)); });
+
+std::uint64_t packValue(std::uint32_t index, std::uint32_t generation) {
+  return (static_cast<std::uint64_t>(generation) << 32) | (static_cast<std::uint64_t>(index) + 1);
+}
+
+bool samePose(const Vec3& p, const Quat& q, const Vec3& p2, const Quat& q2) {
+  return p == p2 && q.x == q2.x && q.y == q2.y && q.z == q2.z && q.w == q2.w;
+}
+
+Vec3 absScale(const Vec3& s) { return Vec3(std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)); }
+
+// Appends `shape`, placed by (position, rotation) in the body's space, to a compound's parts,
+// opening a compound shape into its own parts so that every part names one collider.
+void appendParts(std::vector<ShapePart>& parts, std::vector<Collider*>& owners, Shape shape, const Vec3& position,
+                 const Quat& rotation, Collider* owner) {
+  if (shape.kind == ShapeKind::Compound) {
+    const Vec3 centre = shape.centre;
+    for (ShapePart& inner : shape.parts) {
+      appendParts(parts, owners, std::move(inner.shape), position + rotation * (centre + inner.position),
+                  rotation * inner.rotation, owner);
+    }
+    return;
+  }
+  parts.push_back(ShapePart{std::move(shape), position, rotation});
+  owners.push_back(owner);
+}
+
+}  // namespace
+
+PhysicsSystem::PhysicsSystem(Runtime& runtime) : runtime_(runtime), world_(std::make_unique<PhysicsWorld>()) {
+  (void)registered;
+}
+
+PhysicsSystem::~PhysicsSystem() {
+  if (gCached == this) {
+    gCached = nullptr;
+    gCachedRuntime = nullptr;
+  }
+  // Components still holding bodies (none after the runtime tore its objects down) let go of them.
+  for (Collider* c : pendingColliders_) c->pending_ = false;
+  for (Rigidbody* rb : pendingBodies_) rb->pending_ = false;
+}
+
+PhysicsSystem* PhysicsSystem::current() {
+  const Runtime* rt = Runtime::currentOrNull();
+  if (rt == nullptr) return nullptr;
+  if (rt == gCachedRuntime && gCached != nullptr) return gCached;
+  PhysicsSystem* s = rt->system<PhysicsSystem>();
+  if (s != nullptr) {
+    gCached = s;
+    gCachedRuntime = rt;
+  }
+  return s;
+}
+
+// ------------------------------------------------------------------------------------------
+// Records
+
+std::uint64_t PhysicsSystem::newRecord(RecordKind kind) {
+  std::uint32_t index;
+  if (!freeRecords_.empty()) {
+    index = freeRecords_.back();
+    freeRecords_.pop_back();
+  } else {
+    index = static_cast<std::uint32_t>(records_.size());
+    records_.emplace_back();
+  }
+  Record& r = records_[index];
+  const std::uint32_t generation = r.generation;
+  r = Record{};
+  r.generation = generation;
+  r.alive = true;
+  r.kind = kind;
+  ++liveRecords_;
+  return packValue(index, generation);
+}
+
+PhysicsSystem::Record* PhysicsSystem::find(std::uint64_t userValue) {
+  const std::uint64_t low = userValue & 0xffffffffu;
+  if (low == 0 || low > records_.size()) return nullptr;
+  Record& r = records_[low - 1];
+  return (r.alive && r.generation == static_cast<std::uint32_t>(userValue >> 32)) ? &r : nullptr;
+}
+
+const PhysicsSystem::Record* PhysicsSystem::find(std::uint64_t userValue) const {
+  return const_cast<PhysicsSystem*>(this)->find(userValue);
+}
+
+void PhysicsSystem::removeRecord(std::uint64_t userValue) {
+  Record* r = find(userValue);
+  if (r == nullptr) return;
+  world_->destroyBody(r->body);  // no-op for a controller, whose mover already let go of it
+  drainEvents();                 // exits are resolved while the record still names its colliders
+  r = find(userValue);
+  for (Collider* c : r->parts) {
+    if (c != nullptr && c->record_ == userValue) {
+      c->record_ = 0;
+      c->part_ = -1;
+      c->inWorld_ = false;
+    }
+  }
+  if (r->kind == RecordKind::Solids && r->rigidbody != nullptr && r->rigidbody->record_ == userValue)
+    r->rigidbody->record_ = 0;
+  r->alive = false;
+  r->parts.clear();
+  if (++r->generation == 0) r->generation = 1;
+  freeRecords_.push_back(static_cast<std::uint32_t>((userValue & 0xffffffffu) - 1));
+  --liveRecords_;
+}
+
+Collider* PhysicsSystem::colliderOf(std::uint64_t userValue, int part) const {
+  const Record* r = find(userValue);
+  if (r == nullptr || r->parts.empty()) return nullptr;
+  if (r->parts.size() == 1) return r->parts[0];
+  if (part >= 0 && static_cast<std::size_t>(part) < r->parts.size()) return r->parts[static_cast<std::size_t>(part)];
+  for (Collider* c : r->parts)
+    if (c != nullptr) return c;
+  return nullptr;
+}
+
+Rigidbody* PhysicsSystem::rigidbodyOf(std::uint64_t userValue) const {
+  const Record* r = find(userValue);
+  return r != nullptr ? r->rigidbody : nullptr;
+}
+
+BodyId PhysicsSystem::bodyOf(const Rigidbody& rb) const {
+  const Record* r = find(rb.record_);
+  return r != nullptr ? r->body : BodyId{};
+}
+
+BodyId PhysicsSystem::bodyOf(const Collider& c) const {
+  const Record* r = find(c.record_);
+  return r != nullptr ? r->body : BodyId{};
+}
+
+// ------------------------------------------------------------------------------------------
+// Placing components
+
+void PhysicsSystem::markPending(Collider& c) {
+  if (c.pending_) return;
+  c.pending_ = true;
+  pendingColliders_.push_back(&c);
+}
+
+void PhysicsSystem::markPending(Rigidbody& rb) {
+  if (rb.pending_) return;
+  rb.pending_ = true;
+  pendingBodies_.push_back(&rb);
+}
+
+void PhysicsSystem::colliderShown(Collider& c) {
+  c.live_ = true;
+  markPending(c);
+}
+
+void PhysicsSystem::colliderChanged(Collider& c) {
+  if (!c.live_) return;
+  if (Record* r = find(c.record_); r != nullptr && r->kind == RecordKind::Solids && r->rigidbody != nullptr) {
+    markPending(*r->rigidbody);
+    return;
+  }
+  markPending(c);
+}
+
+void PhysicsSystem::colliderHidden(Collider& c) {
+  c.live_ = false;
+  if (c.pending_) {
+    c.pending_ = false;
+    pendingColliders_.erase(std::remove(pendingColliders_.begin(), pendingColliders_.end(), &c), pendingColliders_.end());
+  }
+  Record* r = find(c.record_);
+  if (r == nullptr) return;
+  if (r->kind == RecordKind::Solids) {
+    // The rigid body is rebuilt without it before the next query or step; until then no hit can
+    // name the collider that went away.
+    for (Collider*& part : r->parts)
+      if (part == &c) part = nullptr;
+    c.record_ = 0;
+    c.part_ = -1;
+    c.inWorld_ = false;
+    if (r->rigidbody != nullptr) markPending(*r->rigidbody);
+    return;
+  }
+  removeRecord(c.record_);
+}
+
+void PhysicsSystem::rigidbodyShown(Rigidbody& rb) {
+  rb.live_ = true;
+  markPending(rb);
+}
+
+void PhysicsSystem::rigidbodyChanged(Rigidbody& rb) {
+  if (rb.live_) markPending(rb);
+}
+
+void PhysicsSystem::rigidbodyHidden(Rigidbody& rb) {
+  rb.live_ = false;
+  if (rb.pending_) {
+    rb.pending_ = false;
+    pendingBodies_.erase(std::remove(pendingBodies_.begin(), pendingBodies_.end(), &rb), pendingBodies_.end());
+  }
+  // Its colliders (those still shown) become fixed scenery, or join a rigid body further up.
+  std::vector<std::uint64_t> owned;
+  std::vector<Collider*> orphans;
+  for (std::size_t i = 0; i < records_.size(); ++i) {
+    Record& r = records_[i];
+    if (!r.alive || r.rigidbody != &rb) continue;
+    owned.push_back(packValue(static_cast<std::uint32_t>(i), r.generation));
+    for (Collider* c : r.parts)
+      if (c != nullptr && c->live_) orphans.push_back(c);
+  }
+  for (std::uint64_t v : owned) removeRecord(v);
+  for (Collider* c : orphans) markPending(*c);
+}
+
+Rigidbody* PhysicsSystem::owningRigidbody(const Collider& c) const {
+  for (const Transform* t = &c.object().transform(); t != nullptr; t = t->parent()) {
+    for (const auto& comp : t->object().components()) {
+      auto* rb = dynamic_cast<Rigidbody*>(comp.get());
+      if (rb != nullptr && rb->live_) return rb;
+    }
+  }
+  return nullptr;
+}
+
+void PhysicsSystem::gatherColliders(SceneObject& o, Rigidbody& owner, std::vector<Collider*>& out) const {
+  for (const auto& comp : o.components()) {
+    auto* rb = dynamic_cast<Rigidbody*>(comp.get());
+    if (rb != nullptr && rb != &owner && rb->live_) return;  // that body owns this branch
+  }
+  for (const auto& comp : o.components()) {
+    auto* c = dynamic_cast<Collider*>(comp.get());
+    if (c != nullptr && c->live_ && dynamic_cast<CharacterController*>(c) == nullptr) out.push_back(c);
+  }
+  for (Transform* child : o.transform().children()) gatherColliders(child->object(), owner, out);
+}
+
+void PhysicsSystem::flushPending() {
+  // Placing a collider may queue its rigid body, and rebuilding a body may queue another.
+  for (int round = 0; round < 8 && (!pendingColliders_.empty() || !pendingBodies_.empty()); ++round) {
+    std::vector<Collider*> colliders = std::move(pendingColliders_);
+    pendingColliders_.clear();
+    for (Collider* c : colliders) c->pending_ = false;
+    for (Collider* c : colliders)
+      if (c->live_) placeCollider(*c);
+    std::vector<Rigidbody*> bodies = std::move(pendingBodies_);
+    pendingBodies_.clear();
+    for (Rigidbody* rb : bodies) rb->pending_ = false;
+    for (Rigidbody* rb : bodies)
+      if (rb->live_) rebuildRigidbody(*rb);
+  }
+}
+
+void PhysicsSystem::placeCollider(Collider& c) {
+  if (dynamic_cast<CharacterController*>(&c) != nullptr) return;  // it places its own capsule
+  if (Rigidbody* rb = owningRigidbody(c)) {
+    if (Record* r = find(c.record_); r != nullptr && r->kind == RecordKind::Static) removeRecord(c.record_);
+    markPending(*rb);
+    return;
+  }
+  Record* r = find(c.record_);
+  if (r != nullptr && r->kind != RecordKind::Static) {
+    // Was part of a rigid body that is gone or no longer above it.
+    if (r->kind == RecordKind::Solids) {
+      for (Collider*& part : r->parts)
+        if (part == &c) part = nullptr;
+      c.record_ = 0;
+      if (r->rigidbody != nullptr) markPending(*r->rigidbody);
+    } else {
+      removeRecord(c.record_);
+    }
+    r = nullptr;
+  }
+  const Transform& t = c.transform();
+  const Vec3 position = t.position();
+  const Quat rotation = t.rotation();
+  const Vec3 scale = absScale(t.lossyScale());
+  if (r == nullptr) {
+    const std::uint64_t value = newRecord(RecordKind::Static);
+    r = find(value);
+    BodyDesc d;
+    d.kind = BodyKind::Static;
+    d.shape = c.shape(scale);
+    d.position = position;
+    d.rotation = rotation;
+    d.layer = c.layer();
+    d.trigger = c.isTrigger;
+    d.userValue = value;
+    d.friction = c.friction;
+    d.bounciness = c.bounciness;
+    r = find(value);
+    r->body = world_->createBody(std::move(d));
+    r->parts = {&c};
+    c.record_ = value;
+  } else {
+    world_->setShape(r->body, c.shape(scale));
+    world_->setPose(r->body, position, rotation, true);
+    world_->setLayer(r->body, c.layer());
+    world_->setTrigger(r->body, c.isTrigger);
+    world_->setFriction(r->body, c.friction);
+  }
+  r->position = position;
+  r->rotation = rotation;
+  r->scale = scale;
+  r->layer = c.layer();
+  r->trigger = c.isTrigger;
+  r->friction = c.friction;
+  c.part_ = -1;
+  c.inWorld_ = true;
+}
+
+void PhysicsSystem::rebuildRigidbody(Rigidbody& rb) {
+  std::vector<Collider*> colliders;
+  gatherColliders(rb.object(), rb, colliders);
+
+  // Take the colliders away from where they were: fixed bodies, another rigid body, own triggers.
+  std::vector<std::uint64_t> dropped;
+  for (Collider* c : colliders) {
+    Record* r = find(c->record_);
+    if (r == nullptr) continue;
+    if (r->kind == RecordKind::Static || r->kind == RecordKind::Trigger) {
+      dropped.push_back(c->record_);
+    } else if (r->kind == RecordKind::Solids && r->rigidbody != &rb) {
+      for (Collider*& part : r->parts)
+        if (part == c) part = nullptr;
+      c->record_ = 0;
+      if (r->rigidbody != nullptr) markPending(*r->rigidbody);
+    }
+  }
+  for (std::size_t i = 0; i < records_.size(); ++i) {
+    const Record& r = records_[i];
+    if (r.alive && r.kind == RecordKind::Trigger && r.rigidbody == &rb)
+      dropped.push_back(packValue(static_cast<std::uint32_t>(i), r.generation));
+  }
+  std::sort(dropped.begin(), dropped.end());
+  dropped.erase(std::unique(dropped.begin(), dropped.end()), dropped.end());
+  for (std::uint64_t v : dropped) removeRecord(v);
+
+  const Transform& bt = rb.transform();
+  const Vec3 bodyPosition = bt.position();
+  const Quat bodyRotation = bt.rotation();
+  const Quat inverse = glm::inverse(bodyRotation);
+
+  // Solid colliders form one body; each trigger volume follows on a body of its own.
+  std::vector<ShapePart> parts;
+  std::vector<Collider*> owners;
+  Collider* single = nullptr;
+  int solids = 0;
+  for (Collider* c : colliders) {
+    if (c->isTrigger) continue;
+    ++solids;
+    single = c;
+  }
+  Shape shape;
+  if (solids == 1 && &single->object() == &rb.object()) {
+    shape = single->shape(absScale(bt.lossyScale()));
+    owners.push_back(single);
+  } else {
+    for (Collider* c : colliders) {
+      if (c->isTrigger) continue;
+      const Transform& ct = c->transform();
+      appendParts(parts, owners, c->shape(absScale(ct.lossyScale())), inverse * (ct.position() - bodyPosition),
+                  inverse * ct.rotation(), c);
+    }
+    shape = Shape::compound(std::move(parts));
+  }
+
+  Record* r = find(rb.record_);
+  if (solids == 0) {
+    if (r != nullptr) removeRecord(rb.record_);
+  } else {
+    if (r == nullptr) {
+      const std::uint64_t value = newRecord(RecordKind::Solids);
+      r = find(value);
+      r->rigidbody = &rb;
+      BodyDesc d;
+      d.kind = rb.isKinematic ? BodyKind::Kinematic : BodyKind::Dynamic;
+      d.shape = std::move(shape);
+      d.position = bodyPosition;
+      d.rotation = bodyRotation;
+      d.layer = rb.object().layer();
+      d.userValue = value;
+      d.mass = rb.mass;
+      d.friction = owners.front()->friction;
+      d.bounciness = owners.front()->bounciness;
+      d.drag = rb.drag;
+      d.angularDrag = rb.angularDrag;
+      d.useGravity = rb.useGravity;
+      d.freezeRotation = rb.freezeRotation;
+      r->body = world_->createBody(std::move(d));
+      rb.record_ = value;
+    } else {
+      world_->setShape(r->body, std::move(shape));
+      world_->setPose(r->body, bodyPosition, bodyRotation, true);
+    }
+    r->parts = owners;
+    r->position = bodyPosition;
+    r->rotation = bodyRotation;
+    r->layer = rb.object().layer();
+    r->friction = owners.front()->friction;
+    r->mass = rb.mass;
+    r->drag = rb.drag;
+    r->angularDrag = rb.angularDrag;
+    r->useGravity = rb.useGravity;
+    r->kinematic = world_->kind(r->body) == BodyKind::Kinematic;
+    r->freezeRotation = rb.freezeRotation;
+    const bool compound = owners.size() > 1 || &owners.front()->object() != &rb.object();
+    for (std::size_t i = 0; i < owners.size(); ++i) {
+      Collider* c = owners[i];
+      // A collider opened into several parts is known by its first.
+      if (std::find(owners.begin(), owners.begin() + static_cast<std::ptrdiff_t>(i), c) != owners.begin() + static_cast<std::ptrdiff_t>(i))
+        continue;
+      c->record_ = rb.record_;
+      c->part_ = compound ? static_cast<int>(i) : -1;
+      c->inWorld_ = true;
+    }
+  }
+
+  for (Collider* c : colliders) {
+    if (!c->isTrigger) continue;
+    const std::uint64_t value = newRecord(RecordKind::Trigger);
+    Record* tr = find(value);
+    const Transform& ct = c->transform();
+    BodyDesc d;
+    d.kind = BodyKind::Kinematic;
+    d.shape = c->shape(absScale(ct.lossyScale()));
+    d.position = ct.position();
+    d.rotation = ct.rotation();
+    d.layer = c->layer();
+    d.trigger = true;
+    d.userValue = value;
+    d.useGravity = false;
+    tr->rigidbody = &rb;
+    tr->parts = {c};
+    tr->position = d.position;
+    tr->rotation = d.rotation;
+    tr->scale = absScale(ct.lossyScale());
+    tr->layer = d.layer;
+    tr->trigger = true;
+    tr->body = world_->createBody(std::move(d));
+    c->record_ = value;
+    c->part_ = -1;
+    c->inWorld_ = true;
+  }
+}
+
+std::uint64_t PhysicsSystem::controllerShown(CharacterController& cc) {
+  cc.live_ = true;
+  const std::uint64_t value = newRecord(RecordKind::Controller);
+  Record* r = find(value);
+  r->parts = {&cc};
+  cc.record_ = value;
+  cc.part_ = -1;
+  return value;
+}
+
+void PhysicsSystem::controllerBodyMade(std::uint64_t userValue, BodyId body) {
+  if (Record* r = find(userValue)) {
+    r->body = body;
+    if (!r->parts.empty() && r->parts[0] != nullptr) r->parts[0]->inWorld_ = true;
+  }
+}
+
+void PhysicsSystem::controllerHidden(CharacterController& cc) {
+  cc.live_ = false;
+  removeRecord(cc.record_);
+}
+
+// ------------------------------------------------------------------------------------------
+// The fixed step
+
+void PhysicsSystem::syncTransforms() {
+  flush();
+  for (Record& r : records_) {
+    if (!r.alive) continue;
+    switch (r.kind) {
+      case RecordKind::Static:
+      case RecordKind::Trigger: {
+        Collider* c = r.parts.empty() ? nullptr : r.parts[0];
+        if (c == nullptr) break;
+        const Transform& t = c->transform();
+        const Vec3 p = t.position();
+        const Quat q = t.rotation();
+        if (!samePose(p, q, r.position, r.rotation)) {
+          const Vec3 s = absScale(t.lossyScale());
+          if (s != r.scale) {
+            world_->setShape(r.body, c->shape(s));
+            r.scale = s;
+          }
+          world_->setPose(r.body, p, q, r.kind == RecordKind::Static);
+          r.position = p;
+          r.rotation = q;
+        }
+        if (c->layer() != r.layer) world_->setLayer(r.body, r.layer = c->layer());
+        if (r.kind == RecordKind::Static && c->isTrigger != r.trigger) world_->setTrigger(r.body, r.trigger = c->isTrigger);
+        if (c->friction != r.friction) world_->setFriction(r.body, r.friction = c->friction);
+        break;
+      }
+      case RecordKind::Solids: {
+        Rigidbody* rb = r.rigidbody;
+        if (rb == nullptr) break;
+        if (rb->mass != r.mass) world_->setMass(r.body, r.mass = rb->mass);
+        if (rb->drag != r.drag) world_->setDrag(r.body, r.drag = rb->drag);
+        if (rb->angularDrag != r.angularDrag) world_->setAngularDrag(r.body, r.angularDrag = rb->angularDrag);
+        if (rb->useGravity != r.useGravity) world_->setUseGravity(r.body, r.useGravity = rb->useGravity);
+        if (rb->freezeRotation != r.freezeRotation) world_->setFreezeRotation(r.body, r.freezeRotation = rb->freezeRotation);
+        if (rb->isKinematic != r.kinematic) {
+          world_->setKinematic(r.body, rb->isKinematic);
+          r.kinematic = world_->kind(r.body) == BodyKind::Kinematic;
+        }
+        if (rb->object().layer() != r.layer) world_->setLayer(r.body, r.layer = rb->object().layer());
+        const Transform& t = rb->transform();
+        const Vec3 p = t.position();
+        const Quat q = t.rotation();
+        if (!samePose(p, q, r.position, r.rotation)) {
+          // Kinematic bodies are moved (pushing what they meet); a script that moves a simulated
+          // body puts it there.
+          world_->setPose(r.body, p, q, !r.kinematic);
+          r.position = p;
+          r.rotation = q;
+        }
+        break;
+      }
+      case RecordKind::Controller: {
+        auto* cc = r.parts.empty() ? nullptr : static_cast<CharacterController*>(r.parts[0]);
+        if (cc != nullptr) cc->applyFields();
+        break;
+      }
+    }
+  }
+}
+
+void PhysicsSystem::writeBack() {
+  for (Record& r : records_) {
+    if (!r.alive || r.kind != RecordKind::Solids || r.kinematic || r.rigidbody == nullptr) continue;
+    const Pose pose = world_->pose(r.body);
+    if (samePose(pose.position, pose.rotation, r.position, r.rotation)) continue;
+    Transform& t = r.rigidbody->transform();
+    t.setPosition(pose.position);
+    t.setRotation(pose.rotation);
+    // Remember what the transform holds, so that only a script's move counts as a move.
+    r.position = t.position();
+    r.rotation = t.rotation();
+  }
+}
+
+void PhysicsSystem::followTriggers() {
+  for (Record& r : records_) {
+    if (!r.alive || r.kind != RecordKind::Trigger || r.parts.empty() || r.parts[0] == nullptr) continue;
+    const Transform& t = r.parts[0]->transform();
+    const Vec3 p = t.position();
+    const Quat q = t.rotation();
+    if (samePose(p, q, r.position, r.rotation)) continue;
+    world_->setPose(r.body, p, q, true);
+    r.position = p;
+    r.rotation = q;
+  }
+}
+
+void PhysicsSystem::fixedStep(float dt) {
+  syncTransforms();
+  world_->step(dt);
+  writeBack();
+  followTriggers();
+  drainEvents();
+  dispatch();
+}
+
+void PhysicsSystem::drainEvents() {
+  for (const ContactEvent& e : world_->takeEvents()) {
+    if (e.kind == ContactEventKind::TriggerEnter || e.kind == ContactEventKind::CollisionExit) continue;
+    Collider* a = colliderOf(e.userValueA, e.partA);
+    Collider* b = colliderOf(e.userValueB, e.partB);
+    if (a == nullptr || b == nullptr) continue;
+    events_.push_back(Event{e.kind, Ref<Collider>(a), Ref<Collider>(b), e.point, e.normal, e.relativeVelocity});
+  }
+}
+
+namespace {
+
+// The object a contact names for the other side: its rigid body's object if it has one.
+SceneObject& ownerOf(Collider& c) {
+  Rigidbody* rb = c.attachedRigidbody();
+  return rb != nullptr ? rb->object() : c.object();
+}
+
+// Runs `hook` on every enabled component of the collider's object and of its rigid body's object.
+template <class Hook>
+void deliver(Collider& self, Hook hook) {
+  SceneObject* objects[2] = {&self.object(), nullptr};
+  if (Rigidbody* rb = self.attachedRigidbody(); rb != nullptr && &rb->object() != &self.object()) objects[1] = &rb->object();
+  const ObjectRef selfRef(&self.object());
+  for (SceneObject* o : objects) {
+    if (o == nullptr) continue;
+    const ObjectRef ref(o);
+    for (std::size_t i = 0; i < o->components().size(); ++i) {
+      Component* comp = o->components()[i].get();
+      if (comp->isActiveAndEnabled()) hook(*comp);
+      if (!ref) break;  // a hook destroyed the object
+    }
+    if (!selfRef) return;
+  }
+}
+
+}  // namespace
+
+void PhysicsSystem::dispatch() {
+  if (dispatching_) return;
+  dispatching_ = true;
+  std::vector<Event> events = std::move(events_);
+  events_.clear();
+  for (const Event& e : events) {
+    Collider* a = e.a.get();
+    Collider* b = e.b.get();
+    if (a == nullptr || b == nullptr) continue;  // one side was destroyed
+    switch (e.kind) {
+      case ContactEventKind::CollisionEnter: {
+        Collision toA{ObjectRef(&ownerOf(*b)), b, e.point, e.normal, e.relativeVelocity};
+        Collision toB{ObjectRef(&ownerOf(*a)), a, e.point, -e.normal, -e.relativeVelocity};
+        deliver(*a, [&](Component& c) { c.onCollisionEnter(toA); });
+        if ((a = e.a.get()) == nullptr || (b = e.b.get()) == nullptr) break;
+        toB.otherCollider = a;
+        deliver(*b, [&](Component& c) { c.onCollisionEnter(toB); });
+        break;
+      }
+      case ContactEventKind::TriggerStay:
+      case ContactEventKind::TriggerExit: {
+        const bool stay = e.kind == ContactEventKind::TriggerStay;
+        deliver(*a, [&](Component& c) {
+          if (Collider* other = e.b.get()) stay ? c.onTriggerStay(*other) : c.onTriggerExit(*other);
+        });
+        if ((a = e.a.get()) == nullptr || (b = e.b.get()) == nullptr) break;
+        deliver(*b, [&](Component& c) {
+          if (Collider* other = e.a.get()) stay ? c.onTriggerStay(*other) : c.onTriggerExit(*other);
+        });
+        break;
+      }
+      default: break;
+    }
+  }
+  dispatching_ = false;
+}
+
+}  // namespace sky

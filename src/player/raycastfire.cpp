@@ -1,0 +1,109 @@
+#include "player/raycastfire.h"
+
+#include <cmath>
+
+#include "platform/core/Runtime.h"
+#include "platform/device/Device.h"
+#include "platform/device/Log.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace sky {
+namespace {
+
+// The rotation that turns `from` onto `to` (both unit length), taking the short way round.
+Quat fromToRotation(const Vec3& from, const Vec3& to) {
+  const float d = glm::dot(from, to);
+  if (d > 0.999999f) return Quat(1, 0, 0, 0);
+  if (d < -0.999999f) {
+    // Opposite: half a turn about any axis square to `from`.
+    Vec3 axis = glm::cross(Vec3(1, 0, 0), from);
+    if (glm::dot(axis, axis) < 1e-6f) axis = glm::cross(Vec3(0, 0, 1), from);
+    return glm::angleAxis(glm::pi<float>(), glm::normalize(axis));
+  }
+  const Vec3 axis = glm::normalize(glm::cross(from, to));
+  return glm::angleAxis(std::acos(d), axis);
+}
+
+}  // namespace
+
+void raycastfire::fire() {
+  for (int i = 0; i < projectilecount; ++i) firebullet();
+}
+
+void raycastfire::firebullet() {
+  const Transform& t = transform();
+  const Vec3 f = t.forward();
+  const Vec3 u = t.up();
+  const Vec3 r = t.right();
+  const float a = Random::range(-inaccuracy, inaccuracy);
+  const float b = Random::range(-inaccuracy, inaccuracy);
+  const Vec3 direction = normalizedOrZero(f + a * u + b * r);
+  const std::optional<RaycastInfo> hit = Physics::Raycast(t.position(), direction, range, mask);
+  if (!hit) return;
+
+  // The push follows the gun's aim, not the spread ray.
+  if (hit->rigidbody) hit->rigidbody->AddForceAtPosition(force * f, hit->point);
+
+  SceneObject* struck = hit->object.get();
+  if (!struck) return;
+  const std::string struckTag = struck->tag();
+  struck->sendUpwards("Damage", damage, Receiver::NotRequired);
+
+  // A killing hit may have taken the object away; its surface still decides what shows.
+  SceneObject* still = hit->object.get();
+  const std::string tag = still ? still->tag() : struckTag;
+  if (const TemplateRef* impact = impactFor(tag)) {
+    // Attached impacts would go with a vanished object at once, so none is made for it.
+    if (still) spawnImpact(*impact, *hit, still);
+    return;
+  }
+  if (tag == "flesh") {
+    if (still) still->sendUpwards("hitvector", hit->point, Receiver::NotRequired);
+    spawnImpact(impactblood, *hit, nullptr);
+    return;
+  }
+  if (tag == "InnocentAnimal") Log::info("hiteeedddddddddd");
+}
+
+const TemplateRef* raycastfire::impactFor(const std::string& tag) const {
+  if (tag == "Untagged") return &impactnormal;
+  if (tag == "concrete") return &impactconcrete;
+  if (tag == "nodecal") return &impactnodecal;
+  if (tag == "metal") return &impactmetal;
+  if (tag == "wood") return &impactwood;
+  if (tag == "water") return &impactwater;
+  if (tag == "glass") return &impactglass;
+  return nullptr;
+}
+
+void raycastfire::spawnImpact(const TemplateRef& impact, const RaycastInfo& hit, SceneObject* attachTo) {
+  if (!impact) return;  // this surface has no impact in the scene
+  // Up along the surface, then a random turn about that up so that marks do not repeat.
+  Vec3 normal = normalizedOrZero(hit.normal);
+  if (normal == Vec3(0)) normal = Vec3(0, 1, 0);
+  const Quat alongSurface = fromToRotation(Vec3(0, 1, 0), normal);
+  const float turn = static_cast<float>(Random::range(-90, 90));
+  const Quat rotation = alongSurface * glm::angleAxis(glm::radians(turn), Vec3(0, 1, 0));
+  rt().spawn(impact, hit.point, rotation, attachTo);
+}
+
+static const bool registered = registerComponent<raycastfire>("raycastfire", [](auto& t) {
+  t.field("force", &raycastfire::force)
+      .field("damage", &raycastfire::damage)
+      .field("range", &raycastfire::range)
+      .field("mask", &raycastfire::mask)
+      .field("projectilecount", &raycastfire::projectilecount)
+      .field("inaccuracy", &raycastfire::inaccuracy)
+      .field("impactnormal", &raycastfire::impactnormal)
+      .field("impactconcrete", &raycastfire::impactconcrete)
+      .field("impactwood", &raycastfire::impactwood)
+      .field("impactblood", &raycastfire::impactblood)
+      .field("impactwater", &raycastfire::impactwater)
+      .field("impactmetal", &raycastfire::impactmetal)
+      .field("impactglass", &raycastfire::impactglass)
+      .field("impactnodecal", &raycastfire::impactnodecal)
+      .op("fire", &raycastfire::fire)
+      .op("firebullet", &raycastfire::firebullet);
+});
+
+}  // namespace sky

@@ -1,0 +1,48 @@
+#pragma once
+// Hitscan shots from the camera rig: one trigger pull fires `projectilecount` rays, each spread a
+// little, pushing what it hits, telling the hit object it took damage and leaving an impact that
+// fits the surface. Every gun sets the first five fields when it comes up.
+#include <string>
+
+#include "platform/core/Component.h"
+#include "platform/core/Registry.h"
+#include "platform/physics/Physics.h"
+
+namespace sky {
+
+class raycastfire : public Component {
+ public:
+  // Push given to a rigid body that is hit (along the gun's aim, at the hit point).
+  float force = 500;
+  // Damage each ray deals.
+  float damage = 50;
+  // Ray length.
+  float range = 100;
+  // Layers the rays can hit.
+  LayerMask mask;
+  // Rays per trigger pull.
+  int projectilecount = 1;
+  // Spread: each ray leans up to this far along the rig's up and right axes.
+  float inaccuracy = 0.1f;
+  // Impacts by surface: untagged, then the tagged surfaces, then flesh, then no decal.
+  TemplateRef impactnormal;
+  TemplateRef impactconcrete;
+  TemplateRef impactwood;
+  TemplateRef impactblood;
+  TemplateRef impactwater;
+  TemplateRef impactmetal;
+  TemplateRef impactglass;
+  TemplateRef impactnodecal;
+
+  // One trigger pull: `projectilecount` rays.
+  void fire();
+  // One ray.
+  void firebullet();
+
+ private:
+  // The impact a surface of this tag takes, or null for a tag without one.
+  const TemplateRef* impactFor(const std::string& tag) const;
+  void spawnImpact(const TemplateRef& impact, const RaycastInfo& hit, SceneObject* attachTo);
+};
+
+}  // namespace sky

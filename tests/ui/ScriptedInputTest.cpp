@@ -1,0 +1,185 @@
+// Scripted input: what a script file may say, the errors that name its line, and commands
+// running at their times on the running game.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "platform/core/Registry.h"
+#include "platform/device/Device.h"
+#include "platform/input/Controls.h"
+#include "platform/input/ScriptedInput.h"
+#include "platform/ui/Widgets.h"
+
+namespace sky {
+namespace {
+
+TEST(ScriptParse, ReadsEveryCommandWithCommentsQuotesAndArguments) {
+  const auto cmds = parseScript(
+      "# a whole-line comment\n"
+      "\n"
+      "0.5  press PlayButton        # trailing comment\n"
+      "1    axis Horizontal -0.5\n"
+      "1.0  axis \"Mouse X\" 2\n"
+      "1.0  hold Jump\n"
+      "1.5  release Jump\n"
+      "2    tap Crouch\n"
+      "2    key 27\n"
+      "3    look 10 -5\n"
+      "4    call Hud FirePressed\n"
+      "4.5  call \"Level Menu\" SetLevel 3\n"
+      "4.5  call Menu SetName \"3\"\n"
+      "4.5  call Menu SetName \"# not a comment\"\n"
+      "5    call Menu SetOn true\n"
+      "5    call Menu SetScale 0.25\r\n",
+      "run.txt");
+  ASSERT_EQ(cmds.size(), 14u);
+  using K = ScriptCommand::Kind;
+  EXPECT_EQ(cmds[0].kind, K::Press);
+  EXPECT_EQ(cmds[0].name, "PlayButton");
+  EXPECT_DOUBLE_EQ(cmds[0].time, 0.5);
+  EXPECT_EQ(cmds[0].line, 3);
+  EXPECT_EQ(cmds[1].kind, K::Axis);
+  EXPECT_FLOAT_EQ(cmds[1].x, -0.5f);
+  EXPECT_EQ(cmds[2].name, "Mouse X");
+  EXPECT_EQ(cmds[2].text, "axis \"Mouse X\" 2");
+  EXPECT_EQ(cmds[3].kind, K::Hold);
+  EXPECT_EQ(cmds[4].kind, K::Release);
+  EXPECT_EQ(cmds[5].kind, K::Tap);
+  EXPECT_EQ(cmds[6].kind, K::Key);
+  EXPECT_EQ(cmds[6].code, 27);
+  EXPECT_EQ(cmds[7].kind, K::Look);
+  EXPECT_FLOAT_EQ(cmds[7].y, -5.0f);
+  EXPECT_EQ(cmds[8].kind, K::Call);
+  EXPECT_EQ(kindOf(cmds[8].arg), ArgKind::None);
+  EXPECT_EQ(cmds[9].name, "Level Menu");
+  EXPECT_EQ(std::get<int>(cmds[9].arg), 3);
+  EXPECT_EQ(std::get<std::string>(cmds[10].arg), "3");  // quoted: stays a string
+  EXPECT_EQ(std::get<std::string>(cmds[11].arg), "# not a comment");
+  EXPECT_EQ(std::get<bool>(cmds[12].arg), true);
+  EXPECT_FLOAT_EQ(std::get<float>(cmds[13].arg), 0.25f);
+}
+
+TEST(ScriptParse, ABadLineNamesTheFileAndTheLine) {
+  struct Case {
+    const char* line;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"soon press Play", "'soon' is not a time in seconds"},
+      {"-1 press Play", "is not a time in seconds"},
+      {"nan press Play", "is not a time in seconds"},
+      {"2", "a command is missing after the time"},
+      {"2 jump", "unknown command 'jump'"},
+      {"2 press", "'press' is written: <time> press <object>"},
+      {"2 press Play Now", "'press' is written"},
+      {"2 axis Sideways 1", "'Sideways' is not a control axis"},
+      {"2 axis Horizontal lots", "'lots' is not a number"},
+      {"2 hold Dance", "'Dance' is not a control button"},
+      {"2 tap", "'tap' is written: <time> tap <button>"},
+      {"2 key escape", "'escape' is not a key code"},
+      {"2 key -3", "'-3' is not a key code"},
+      {"2 look 1", "'look' is written: <time> look <x> <y>"},
+      {"2 call Hud", "'call' is written"},
+      {"2 press \"Play", "a quote is not closed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string text = std::string("# header\n1 press Play\n") + c.line + "\n";
+    try {
+      parseScript(text, "scripts/run.txt");
+      ADD_FAILURE() << "accepted";
+    } catch (const ScriptError& e) {
+      const std::string what = e.what();
+      EXPECT_EQ(what.rfind("scripts/run.txt:3: ", 0), 0u) << what;
+      EXPECT_NE(what.find(c.says), std::string::npos) << what;
+      EXPECT_EQ(what.find('\n'), std::string::npos) << "one line";
+    }
+  }
+  // Times must not go back.
+  try {
+    parseScript("2 press A\n1.5 press B\n", "t.txt");
+    ADD_FAILURE() << "accepted";
+  } catch (const ScriptError& e) {
+    EXPECT_EQ(std::string(e.what()), "t.txt:2: time 1.5 comes before the line above it");
+  }
+}
+
+TEST(ScriptParse, AMissingFileIsNamed) {
+  ScriptedInput s;
+  try {
+    s.load("/nonexistent/run.txt");
+    ADD_FAILURE() << "accepted";
+  } catch (const ScriptError& e) {
+    EXPECT_NE(std::string(e.what()).find("/nonexistent/run.txt"), std::string::npos);
+  }
+}
+
+// Writes down what the script did to it.
+class ScriptTarget : public Component {
+ public:
+  std::vector<std::string> calls;
+  void Clicked() { calls.push_back("Clicked at " + std::to_string(rt().time().realTime)); }
+  void SetLevel(int n) { calls.push_back("SetLevel " + std::to_string(n)); }
+  void SetName(std::string s) { calls.push_back("SetName " + s); }
+  void onStep() override {
+    if (rt().device().keyDown(27)) calls.push_back("back key");
+  }
+};
+const bool registered = registerComponent<ScriptTarget>("TestScriptTarget", [](auto& t) {
+  t.op("Clicked", &ScriptTarget::Clicked).op("SetLevel", &ScriptTarget::SetLevel).op("SetName", &ScriptTarget::SetName);
+});
+
+class ScriptRun : public skytest::RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    startRuntime();
+    target = runtime().create("Target")->add<ScriptTarget>();
+    SceneObject* button = runtime().create("Go Button");
+    ui::Button* b = button->add<ui::Button>();
+    Binding click;
+    click.target = target->object().ref();
+    click.call = "Clicked";
+    b->onClick.push_back(click);
+    script = runtime().system<ScriptedInput>();
+    ASSERT_NE(script, nullptr);
+  }
+  ScriptTarget* target = nullptr;
+  ScriptedInput* script = nullptr;
+};
+
+TEST_F(ScriptRun, CommandsRunAtTheFirstFrameThatBeginsAtOrAfterTheirTime) {
+  script->loadText(
+      "0.1 press \"Go Button\"\n"
+      "0.5 key 27\n"
+      "0.5 call Target SetLevel 4\n"
+      "0.6 call Target SetName \"4\"\n"
+      "0.7 press Nobody\n"
+      "0.7 call Nobody Clicked\n"
+      "0.7 call Target Fly\n"
+      "0.8 hold Jump\n");
+  runFor(0.75);
+  ASSERT_EQ(target->calls.size(), 4u);
+  // 0.1 s is reached by the frame that begins at 6/60 s.
+  EXPECT_EQ(target->calls[0], "Clicked at " + std::to_string(6.0 / 60.0));
+  // Commands run as the frame begins, before the per-frame steps that see the key (once: it is
+  // down for one frame only).
+  EXPECT_EQ(target->calls[1], "SetLevel 4");
+  EXPECT_EQ(target->calls[2], "back key");
+  EXPECT_EQ(target->calls[3], "SetName 4");
+  // Commands naming what is not there say so and the run goes on.
+  EXPECT_TRUE(log_.contains("no active button named 'Nobody'"));
+  EXPECT_TRUE(log_.contains("no active object named 'Nobody'"));
+  EXPECT_TRUE(log_.contains("'Target' has no operation Fly"));
+  EXPECT_EQ(log_.count("script: press \"Go Button\""), 1);
+  EXPECT_EQ(script->pending(), 1u);
+  EXPECT_FALSE(runtime().system<Controls>()->button("Jump"));
+  runFor(0.1);
+  EXPECT_TRUE(script->finished());
+  EXPECT_TRUE(runtime().system<Controls>()->button("Jump"));
+}
+
+}  // namespace
+}  // namespace sky

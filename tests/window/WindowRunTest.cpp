@@ -1,0 +1,140 @@
+// The game's window build run as a player starts it, under a virtual display (xvfb-run):
+// it must reach the main menu, write the screenshot asked for, and draw a hunt in few calls.
+// Skipped where xvfb-run is not installed.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "TestSupport.h"
+#include "platform/render/Image.h"
+
+namespace sky {
+namespace {
+
+struct GameRun {
+  int exitCode = -1;
+  std::string output;  // stdout and stderr
+};
+
+bool haveXvfb() { return std::system("command -v xvfb-run > /dev/null 2>&1") == 0; }
+
+// Runs the game under a virtual display large enough for every window size tested. Runs
+// take turns (xvfb-run picks its display number racily when several start at once) and one
+// whose display server failed to start is tried again.
+GameRun runGame(const std::string& args) {
+  const std::string command = std::string("xvfb-run -a -s '-screen 0 2560x1440x24' '") + SKYHUNT_GAME_BINARY + "' " +
+                              args + " 2>&1";
+  const int lock = open("/tmp/skyhunt-xvfb.lock", O_CREAT | O_RDWR, 0666);
+  if (lock >= 0) flock(lock, LOCK_EX);
+  GameRun run;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    run = GameRun{};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) break;
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (run.output.find("Xvfb failed to start") == std::string::npos) break;
+  }
+  if (lock >= 0) close(lock);  // also lets go of the lock
+  return run;
+}
+
+// Distinct RGB colours in the picture: a blank frame has one.
+std::size_t distinctColours(const Image& image) {
+  std::set<std::uint32_t> colours;
+  for (std::size_t i = 0; i + 2 < image.pixels.size(); i += static_cast<std::size_t>(image.channels))
+    colours.insert(image.pixels[i] << 16 | image.pixels[i + 1] << 8 | image.pixels[i + 2]);
+  return colours.size();
+}
+
+// Whether the project's scene file `name` places an interface canvas.
+bool sceneHasInterface(const std::string& name) {
+  std::ifstream in(skytest::projectScenesDir() + "/" + name + ".json");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return text.find("\"Canvas\"") != std::string::npos;
+}
+
+class WindowRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed (tools/setup.sh installs it)";
+  }
+  // Common arguments: a fresh data folder and the project's scenes.
+  std::string base() const { return "--data-dir '" + dir_.str() + "/data'"; }
+  std::string shot(const char* name) const { return dir_.str() + "/" + name; }
+  skytest::TempDir dir_;
+};
+
+TEST_F(WindowRun, StartsAtTheLogoAndReachesTheMainMenu) {
+  // 200 frames of 1/60 s: the logo's and the splash's 1.2 s each, then the menu.
+  const GameRun run = runGame(base() + " --screenshot '" + shot("menu.png") + "' --frames 200");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::size_t logo = run.output.find("[scene] \"Logo\"");
+  const std::size_t splash = run.output.find("[scene] \"Splash\"");
+  const std::size_t menu = run.output.find("[scene] \"MainMenu\"");
+  ASSERT_NE(logo, std::string::npos) << run.output;
+  ASSERT_NE(splash, std::string::npos) << run.output;
+  ASSERT_NE(menu, std::string::npos) << run.output;
+  EXPECT_LT(logo, splash);
+  EXPECT_LT(splash, menu);
+
+  Image image;
+  std::string error;
+  ASSERT_TRUE(readImage(shot("menu.png"), image, &error)) << error;
+  EXPECT_EQ(image.width, 1280);
+  EXPECT_EQ(image.height, 720);
+  if (!sceneHasInterface("MainMenu")) GTEST_SKIP() << "the main menu scene has no interface yet";
+  EXPECT_GT(distinctColours(image), 8u) << "the main menu came out blank";
+}
+
+TEST_F(WindowRun, HuntPictureIsDrawnInFewCallsAtPhoneSize) {
+  const GameRun run = runGame(base() + " --scene RenderDemo --size 2400x1080 --stats --screenshot '" + shot("hunt.png") +
+                          "' --frames 30");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  Image image;
+  std::string error;
+  ASSERT_TRUE(readImage(shot("hunt.png"), image, &error)) << error;
+  ASSERT_EQ(image.width, 2400);
+  ASSERT_EQ(image.height, 1080);
+  EXPECT_GT(distinctColours(image), 500u) << "the hunting ground came out flat";
+  // Sky above (blue over red), grass below (green over blue).
+  const auto at = [&](int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * 2400u + static_cast<std::size_t>(x)) * static_cast<std::size_t>(image.channels);
+    return Vec3(image.pixels[i], image.pixels[i + 1], image.pixels[i + 2]);
+  };
+  EXPECT_GT(at(1200, 40).z, at(1200, 40).x + 40.0f);
+  EXPECT_GT(at(300, 1000).y, at(300, 1000).z + 40.0f);
+
+  // Ten birds, two animals, a wood, stones, the ground, the sky and the gun: one call per mesh.
+  std::smatch m;
+  const std::regex line(R"(\[stats\] draw calls (\d+), frame ([0-9.]+) ms)");
+  ASSERT_TRUE(std::regex_search(run.output, m, line)) << run.output;
+  const int calls = std::stoi(m[1]);
+  EXPECT_GT(calls, 5);
+  EXPECT_LE(calls, 60);
+  EXPECT_GT(std::stod(m[2]), 0.0);
+}
+
+TEST_F(WindowRun, AScreenshotThatCannotBeWrittenFailsNamingTheFile) {
+  const std::string path = shot("no-such-folder/out.png");
+  const GameRun run = runGame(base() + " --scene RenderDemo --screenshot '" + path + "' --frames 2");
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find(path), std::string::npos) << run.output;
+}
+
+}  // namespace
+}  // namespace sky
