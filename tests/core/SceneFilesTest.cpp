@@ -28,6 +28,7 @@ class Gauge : public Component {
   TemplateRef spawnMe;
   Binding onPress;
   void Reset() { count = 0; }
+  void SetCount(int n) { count = n; }
 };
 
 const bool registered = registerComponent<Gauge>("Gauge", [](auto& t) {
@@ -37,7 +38,8 @@ const bool registered = registerComponent<Gauge>("Gauge", [](auto& t) {
       .field("peer", &Gauge::peer)
       .field("spawnMe", &Gauge::spawnMe)
       .field("onPress", &Gauge::onPress)
-      .op("Reset", &Gauge::Reset);
+      .op("Reset", &Gauge::Reset)
+      .op("SetCount", &Gauge::SetCount);
 });
 
 struct BadFile {
@@ -177,8 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "Lamp", "Gauge.onPress: object 't' has no handler Reset"},
         BadFile{"HandlerArgumentOfTheWrongType",
                 R"([{"id": "t", "components": [{"type": "Gauge"}]}, {"name": "Lamp", "components": [{"type": "Gauge",
-                    "onPress": {"target": "t", "call": "Reset", "arg": "now"}}]}])",
-                "Lamp", "Gauge.onPress: object 't' has no handler Reset taking string"},
+                    "onPress": {"target": "t", "call": "SetCount", "arg": "now"}}]}])",
+                "Lamp", "Gauge.onPress: object 't' has no handler SetCount taking string"},
         BadFile{"ComponentReferenceToAnObjectWithoutIt",
                 R"([{"id": "t"}, {"name": "Lamp", "components": [{"type": "Gauge", "peer": {"ref": "t"}}]}])", "Lamp",
                 "Gauge.peer: object 't' has no Gauge"},

@@ -2,11 +2,14 @@
 // `skyhunt --headless --hunt 1:1:0 --script FILE` plays them, on the virtual clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "TestSupport.h"
 #include "hunt/GameMaster.h"
 #include "hunt/HUDMenuController.h"
 #include "hunt/HuntStart.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/physics/Physics.h"
 #include "platform/ui/Widgets.h"
 
 using namespace sky;
@@ -25,6 +28,16 @@ class HuntScript : public skytest::RuntimeTest {
     runtime().scenes().loadNow(scene);
     runFor(seconds);
   }
+  // Plays frame by frame, calling `each` after every frame.
+  template <class F>
+  void playWatching(const std::string& script, double seconds, F each) {
+    play(script, 0);
+    const double end = seconds - 1e-9;
+    while (runtime().time().realTime < end) {
+      frames(1);
+      each();
+    }
+  }
   std::string beasts() { return runtime().findFirst<HUDMenuController>()->BeastsLabel->text; }
 };
 
@@ -34,6 +47,23 @@ TEST_F(HuntScript, IdleHunterRunsOutOfTime) {
   EXPECT_EQ(log_.count("level complete panel"), 0);
   EXPECT_EQ(beasts(), "4 / 4");
   EXPECT_EQ(runtime().findFirst<HUDMenuController>()->TimeLabel->text, "00:00");
+}
+
+TEST_F(HuntScript, WinScriptHoldsEachQuarryInTheSightsWhileFiring) {
+  // What lies straight along the view whenever the fire button is held (no spread, no gun).
+  std::vector<SceneObject*> seen;
+  int firingFrames = 0, onQuarry = 0;
+  playWatching("hunt_win.txt", 30.0, [&] {
+    if (!GameMaster::isFiring) return;
+    ++firingFrames;
+    Transform* eye = runtime().findWithTag("Player")->transform().find("Camera");
+    auto hit = Physics::Raycast(eye->position(), eye->forward(), 100.0f, Physics::allBut({8}));
+    if (!hit || !hit->object || hit->object->tag() != "Animal") return;
+    ++onQuarry;
+    if (std::find(seen.begin(), seen.end(), hit->object.get()) == seen.end()) seen.push_back(hit->object.get());
+  });
+  EXPECT_GT(firingFrames, 0);
+  EXPECT_EQ(seen.size(), 4u);  // every quarry of level index 0 was aimed at
 }
 
 }  // namespace

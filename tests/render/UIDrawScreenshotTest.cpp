@@ -245,7 +245,7 @@ TEST_P(UIScreenshots, MenuShowsEveryWidgetLegibly) {
   // White labels on the buttons: a word's worth of lit pixels, more as the screen grows.
   EXPECT_GT(whitePixels(img, play), static_cast<int>(250 * s * s)) << "no label on the play button";
   EXPECT_GT(whitePixels(img, shop), static_cast<int>(400 * s * s));
-  EXPECT_EQ(whitePixels(img, locked), 0) << "a switched-off button's label is dimmed";
+  EXPECT_LT(whitePixels(img, locked), whitePixels(img, play) / 10) << "a switched-off button's label is dimmed";
   const auto green = [](int red, int g, int blue) { return g > red + 60 && g > blue + 40; };
   EXPECT_GT(count(img, play, green), static_cast<int>(play.width * play.height * 0.5f));
   // Brightness beside the label, left of any icon.

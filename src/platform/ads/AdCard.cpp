@@ -66,7 +66,7 @@ void drawAdCard(Renderer& r, const ShowingAd& ad, Vec2 screen, float realTime) {
   const bool video = ad.kind == AdKind::RewardedVideo;
   const Vec4 white(1.0f), ink(0.08f, 0.09f, 0.12f, 1.0f);
 
-  r.drawRect(l.screen, Vec4(0.03f, 0.035f, 0.05f, 0.97f));
+  r.drawRect(l.screen, Vec4(0.03f, 0.035f, 0.05f, 1.0f));  // full screen: the game is hidden
   r.drawRoundedRect(l.card, 18.0f * s, Vec4(0.13f, 0.15f, 0.2f, 1.0f));
   r.drawRoundedRect(l.card, 18.0f * s, Vec4(1.0f, 1.0f, 1.0f, 0.25f), 2.0f * s);
 

@@ -100,20 +100,20 @@ TouchLayout touchLayout(const OnScreenControls& c, Vec2 screen) {
   l.lookPad = {w * 0.42f * s, h * 0.15f * s, w * 0.58f * s, h * 0.85f * s};
 
   // Fire in the thumb's rest spot, the others on an arc around it.
-  const Vec2 fire(w - 165.0f, h - 155.0f);
+  const Vec2 fire(w - 175.0f, h - 160.0f);
   const auto around = [&](float degrees) {
     const float a = glm::radians(degrees);
-    return px(fire.x + 150.0f * std::cos(a), fire.y - 150.0f * std::sin(a));
+    return px(fire.x + 160.0f * std::cos(a), fire.y - 160.0f * std::sin(a));
   };
   const auto add = [&](bool on, TouchControl t, Vec2 centre, float radius, const char* label) {
     if (on) l.buttons.push_back({t, centre, radius * s, label, buttonName(t)});
   };
   add(c.fire, TouchControl::Fire, px(fire.x, fire.y), 70.0f, "FIRE");
-  add(c.weapons, TouchControl::Weapons, around(50.0f), 42.0f, "WEAPON");
-  add(c.reload, TouchControl::Reload, around(90.0f), 42.0f, "RELOAD");
-  add(c.jump, TouchControl::Jump, around(130.0f), 42.0f, "JUMP");
-  add(c.zoom, TouchControl::Zoom, around(170.0f), 42.0f, "ZOOM");
-  add(c.crouch, TouchControl::Crouch, around(210.0f), 42.0f, "CROUCH");
+  add(c.weapons, TouchControl::Weapons, around(50.0f), 46.0f, "WEAPON");
+  add(c.reload, TouchControl::Reload, around(90.0f), 46.0f, "RELOAD");
+  add(c.jump, TouchControl::Jump, around(130.0f), 46.0f, "JUMP");
+  add(c.zoom, TouchControl::Zoom, around(170.0f), 46.0f, "ZOOM");
+  add(c.crouch, TouchControl::Crouch, around(210.0f), 46.0f, "CROUCH");
   return l;
 }
 
@@ -298,15 +298,16 @@ void drawTouchControls(Renderer& r, const TouchControls& controls, Vec2 screen) 
   for (const TouchButtonPlace& b : l.buttons) {
     const bool held = controls.held(b.control);
     const bool fire = b.control == TouchControl::Fire;
+    // Held: lit up, keeping its colour, so a thumb on it can still tell which it is.
     Vec4 fill = fire ? Vec4(0.82f, 0.18f, 0.14f, 0.75f) : Vec4(0.06f, 0.07f, 0.09f, 0.55f);
-    if (held) fill = Vec4(glm::mix(Vec3(fill), Vec3(1.0f), 0.35f), std::min(1.0f, fill.w + 0.2f));
+    if (held) fill = fire ? Vec4(1.0f, 0.3f, 0.2f, 0.92f) : Vec4(0.35f, 0.38f, 0.42f, 0.8f);
     fill.w *= a;
     r.drawCircle(b.centre, b.radius, fill);
     r.drawCircle(b.centre, b.radius, Vec4(1.0f, 1.0f, 1.0f, (held ? 0.95f : 0.7f) * a), 2.5f * s);
     // The label fits inside the circle with a margin, at any scale.
-    float size = (fire ? 24.0f : 15.0f) * s;
+    float size = (fire ? 26.0f : 17.0f) * s;
     const float width = r.measureText(b.label, size).x;
-    const float room = b.radius * 1.6f;
+    const float room = b.radius * 1.7f;
     if (width > room) size *= room / width;
     label.size = size;
     const Rect box{b.centre.x - b.radius, b.centre.y - b.radius, b.radius * 2.0f, b.radius * 2.0f};
