@@ -133,8 +133,11 @@ class EventFeed {
         if (e.button == MouseLeft) {
           const bool taken = pointerEvent(down ? ui::PointerKind::Down : ui::PointerKind::Up, ui::kMousePointer,
                                           Vec2(e.x, e.y));
-          if (down) overlayHasMouse_ = taken;
-          if (taken || (!down && overlayHasMouse_)) {
+          // A click on an interface button presses that button only; it does not also fire.
+          ui::UIInput* ui = rt_.system<ui::UIInput>();
+          const bool onWidget = down && !rt_.device().pointerLocked() && ui && ui->widgetAt(Vec2(e.x, e.y));
+          if (down) overlayHasMouse_ = taken || onWidget;
+          if (taken || onWidget || (!down && overlayHasMouse_)) {
             if (!down) overlayHasMouse_ = false;
             break;
           }

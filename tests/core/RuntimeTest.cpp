@@ -42,6 +42,11 @@ class Probe : public Component {
     co_await waitRealSeconds(s);
     realDone = true;
   }
+  Task awaitLoad(std::shared_ptr<LoadOperation> op) {
+    co_await waitLoaded(op);
+    loadSeenAtFrame = static_cast<int>(rt().currentFrame());
+    loadSeenDone = op->done();
+  }
   Task counter() {
     for (;;) {
       ++ticks;
@@ -54,6 +59,8 @@ class Probe : public Component {
   bool lateAfterStep = false;
   bool gameDone = false;
   bool realDone = false;
+  int loadSeenAtFrame = -1;
+  bool loadSeenDone = false;
 };
 
 // Has no per-frame step of its own.
@@ -244,6 +251,25 @@ TEST_F(RuntimeCore, AsynchronousLoadIsPolledOncePerFrame) {
   EXPECT_FALSE(runtime().scenes().load("Nowhere"));
   EXPECT_TRUE(log_.contains("Nowhere"));
   EXPECT_FALSE(runtime().scenes().load(9));
+}
+
+TEST_F(RuntimeCore, RoutineWaitingForAnAsynchronousLoadResumesOnceItIsDone) {
+  runtime().scenes().loadNow("A");
+  frames(1);
+  Probe* keeper = probe("Alpha");
+  keeper->object().surviveLoads();
+  auto op = runtime().scenes().loadAsync("B");
+  keeper->startRoutine(keeper->awaitLoad(op));
+  const long long requested = runtime().currentFrame();
+  frames(1);
+  EXPECT_EQ(keeper->loadSeenAtFrame, -1);
+  frames(2);
+  ASSERT_TRUE(op->done());
+  EXPECT_TRUE(keeper->loadSeenDone);
+  // The switch happens at the end of the second frame after the request (one full frame of
+  // loading); the routine, polled once per frame, sees it in the frame after that.
+  EXPECT_EQ(keeper->loadSeenAtFrame, requested + 3);
+  EXPECT_NE(runtime().find("Gamma"), nullptr);
 }
 
 struct BadCase {

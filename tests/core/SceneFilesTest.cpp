@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "TestSupport.h"
@@ -48,6 +49,8 @@ struct BadFile {
   const char* object;   // the object the message must name ("" for file-level faults)
   const char* what;     // the field and fault the message must name
 };
+
+void PrintTo(const BadFile& c, std::ostream* os) { *os << c.label; }
 
 std::string fileText(const BadFile& c) {
   const std::string body = c.objects;

@@ -49,6 +49,18 @@ TEST_F(HuntScript, IdleHunterRunsOutOfTime) {
   EXPECT_EQ(runtime().findFirst<HUDMenuController>()->TimeLabel->text, "00:00");
 }
 
+TEST_F(HuntScript, WinScriptShootsEveryQuarryAndCompletesTheLevelOnce) {
+  double completedAt = -1;
+  playWatching("hunt_win.txt", 60.0, [&] {
+    if (completedAt < 0 && log_.count("level complete panel") == 1) completedAt = runtime().time().realTime;
+  });
+  EXPECT_EQ(log_.count("level complete panel"), 1);
+  EXPECT_EQ(log_.count("Time Video Panel"), 0);
+  EXPECT_EQ(beasts(), "0 / 4");
+  EXPECT_GT(completedAt, 1.0);
+  EXPECT_LT(completedAt, 30.0);  // the script's shots end before 27 s
+}
+
 TEST_F(HuntScript, WinScriptHoldsEachQuarryInTheSightsWhileFiring) {
   // What lies straight along the view whenever the fire button is held (no spread, no gun).
   std::vector<SceneObject*> seen;

@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SurfaceCase{"glass", "impact glass", true}, SurfaceCase{"flesh", "impact blood", false},
                       SurfaceCase{"InnocentAnimal", "", false}, SurfaceCase{"Animal", "", false},
                       SurfaceCase{"rock", "", false}),
-    [](const auto& info) { return std::string(info.param.tag); });
+    [](const auto& p) { return std::string(p.param.tag); });
 
 TEST_F(RaycastFireTest, FleshHearsDamageThenTheHitPointAndGetsUnattachedBlood) {
   scene(targetJson("flesh"));

@@ -19,8 +19,8 @@ class WeaponSelectorTest : public PlayerTest {
  protected:
   void scene(const std::string& inventoryFields) {
     load(R"({"objects": [
-      {"name": "Ammo", "components": [{"type": "Text"}]},
-      {"name": "Crosshair", "active": false},
+      {"id": "Ammo", "name": "Ammo", "components": [{"type": "Text"}]},
+      {"id": "Crosshair", "name": "Crosshair", "active": false},
       {"name": "Player", "components": [{"type": "weaponselector", "Weapons": ["G0", "G1", "G2", "G3"],
         "ammotext": "Ammo", "AIM": "Crosshair")" +
          inventoryFields + R"(}],

@@ -127,6 +127,17 @@ TEST(TouchLayout, EveryControlFitsOnCommonScreensWithoutOverlapping) {
     // The look pad lies right of the stick's reach.
     EXPECT_GT(l.lookPad.x, l.stickCentre.x + l.stickReach);
   }
+
+  // A display moves them clear of its own widgets; switched-off buttons are gone.
+  ui::OnScreenControls some;
+  some.fire = some.zoom = some.reload = false;
+  some.buttonsOffset = Vec2(-40.0f, 100.0f);
+  some.stickOffset = Vec2(20.0f, 0.0f);
+  const ui::TouchLayout base = ui::touchLayout(all, Vec2(1280, 720)), moved = ui::touchLayout(some, Vec2(1280, 720));
+  ASSERT_EQ(moved.buttons.size(), 3u);
+  EXPECT_EQ(moved.buttons[0].control, ui::TouchControl::Weapons);
+  EXPECT_LT(glm::length(moved.buttons[0].centre - (base.buttons[1].centre + Vec2(-40.0f, -100.0f))), 1e-3f);  // y up
+  EXPECT_LT(glm::length(moved.stickCentre - (base.stickCentre + Vec2(20.0f, 0.0f))), 1e-3f);
 }
 
 TEST(TouchLayout, StickValueFollowsTheDragWithADeadZone) {

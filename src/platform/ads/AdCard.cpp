@@ -41,7 +41,8 @@ AdCardLayout adCardLayout(Vec2 screen) {
   l.scale = s;
   l.screen = {0.0f, 0.0f, screen.x, screen.y};
   const float w = screen.x / s, h = screen.y / s;
-  const float cw = std::min(w - 80.0f, 920.0f), ch = std::min(h - 80.0f, 560.0f);
+  // Margins round the card, down to a size that still holds its parts on a small screen.
+  const float cw = std::max(std::min(w - 80.0f, 920.0f), 560.0f), ch = std::max(std::min(h - 80.0f, 560.0f), 360.0f);
   const Rect card{(w - cw) * 0.5f, (h - ch) * 0.5f, cw, ch};
   const auto px = [s](const Rect& r) { return Rect{r.x * s, r.y * s, r.width * s, r.height * s}; };
   l.card = px(card);

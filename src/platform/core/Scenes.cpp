@@ -554,6 +554,12 @@ std::shared_ptr<LoadOperation> Scenes::loadAsync(int index) {
   return op;
 }
 
+WaitAwaiter waitLoaded(std::shared_ptr<LoadOperation> op) {
+  // The condition is made here, outside any routine, so it is safe from the compiler fault
+  // described beside waitUntil.
+  return waitUntil([op = std::move(op)] { return !op || op->done(); });
+}
+
 void Scenes::endFrame() {
   if (!pending_) return;
   // An asynchronous load takes effect one full frame after its request.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/Registry.h"
+#include "platform/core/Task.h"
 
 namespace sky {
 
@@ -62,6 +63,9 @@ class LoadOperation {
   bool done_ = false;
   bool failed_ = false;
 };
+
+// Waits, checking once per frame, until an asynchronous load is done (or failed).
+WaitAwaiter waitLoaded(std::shared_ptr<LoadOperation> op);
 
 class Scenes {
  public:

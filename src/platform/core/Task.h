@@ -69,6 +69,9 @@ WaitAwaiter waitRealSeconds(double seconds);
 // Waits until the next frame.
 WaitAwaiter nextFrame();
 // Waits, checking once per frame, until `condition` holds.
+// With GCC 12, a lambda that captures an owning value (shared_ptr, string...) and is written
+// inside the co_await expression has its captures destroyed twice: name the lambda first
+// (auto ready = [op] {...}; co_await waitUntil(ready);) or use a helper such as waitLoaded.
 WaitAwaiter waitUntil(std::function<bool()> condition);
 
 }  // namespace sky

@@ -31,6 +31,8 @@ const bool registered =
           .field("lookSensitivity", &OnScreenControls::lookSensitivity)
           .field("deadZone", &OnScreenControls::deadZone)
           .field("opacity", &OnScreenControls::opacity)
+          .field("stickOffset", &OnScreenControls::stickOffset)
+          .field("buttonsOffset", &OnScreenControls::buttonsOffset)
           .field("onFireDown", &OnScreenControls::onFireDown)
           .field("onFireUp", &OnScreenControls::onFireUp)
           .field("onZoomDown", &OnScreenControls::onZoomDown)
@@ -91,16 +93,17 @@ TouchLayout touchLayout(const OnScreenControls& c, Vec2 screen) {
   const auto px = [s](float x, float y) { return Vec2(x * s, y * s); };
 
   l.stick = c.stick;
-  l.stickCentre = px(175.0f, h - 175.0f);
+  const Vec2 stickAt = Vec2(175.0f, h - 175.0f) + Vec2(c.stickOffset.x, -c.stickOffset.y);
+  l.stickCentre = px(stickAt.x, stickAt.y);
   l.stickRadius = 100.0f * s;
   l.knobRadius = 44.0f * s;
   l.stickReach = 165.0f * s;
 
   l.look = c.look;
-  l.lookPad = {w * 0.42f * s, h * 0.15f * s, w * 0.58f * s, h * 0.85f * s};
+  l.lookPad = {w * 0.42f * s, h * 0.15f * s, w * 0.58f * s, h * 0.85f * s};  // under the buttons too
 
   // Fire in the thumb's rest spot, the others on an arc around it.
-  const Vec2 fire(w - 175.0f, h - 160.0f);
+  const Vec2 fire = Vec2(w - 175.0f, h - 160.0f) + Vec2(c.buttonsOffset.x, -c.buttonsOffset.y);
   const auto around = [&](float degrees) {
     const float a = glm::radians(degrees);
     return px(fire.x + 160.0f * std::cos(a), fire.y - 160.0f * std::sin(a));

@@ -35,6 +35,10 @@ class OnScreenControls : public Component {
   float lookSensitivity = 0.3f;  // "Mouse X/Y" units per reference pixel dragged, as the mouse gives
   float deadZone = 0.1f;         // of the stick's reach, read as 0
   float opacity = 0.65f;         // of the drawn controls
+  // Moves the stick, and the cluster of round buttons, from their corners (reference units,
+  // y up as in UIRect), to clear a display's own widgets.
+  Vec2 stickOffset{0.0f};
+  Vec2 buttonsOffset{0.0f};
   std::vector<Binding> onFireDown, onFireUp;
   std::vector<Binding> onZoomDown, onZoomUp;
   std::vector<Binding> onReloadDown, onReloadUp;
