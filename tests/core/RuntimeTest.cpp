@@ -272,6 +272,21 @@ TEST_F(RuntimeCore, RoutineWaitingForAnAsynchronousLoadResumesOnceItIsDone) {
   EXPECT_NE(runtime().find("Gamma"), nullptr);
 }
 
+// Leaves an object behind when it is hidden (as an effect left on the ground would).
+class LeavesDebris : public Component {
+ public:
+  void onHide() override { rt().create("Debris"); }
+};
+const bool debrisRegistered = registerComponent<LeavesDebris>("LeavesDebris", [](auto&) {});
+
+TEST_F(RuntimeCore, TearDownSurvivesHooksThatCreateObjects) {
+  for (int i = 0; i < 3; ++i) runtime().create("Emitter")->add<LeavesDebris>();
+  frames(1);
+  EXPECT_EQ(runtime().objectCount(), 3u);
+  runtime_.reset();  // every object goes, and its hooks run while the roots are walked
+  EXPECT_EQ(Runtime::currentOrNull(), nullptr);
+}
+
 struct BadCase {
   const char* text;
   const char* message;

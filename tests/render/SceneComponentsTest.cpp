@@ -161,9 +161,8 @@ TEST_F(SceneComponents, ScatterStandsEveryCopyOnTheGroundInsideItsRing) {
     "seed": SEED, "count": 40, "innerRadius": 20, "outerRadius": 60, "arc": 90, "minScale": 0.5, "maxScale": 2,
     "sink": 0.2, "meshes": ["tree_pine", "tree_oak"], "color": "#808080"}]}])";
   auto layout = [&](int seed) {
-    std::string text = wood;
-    text.replace(text.find("SEED"), 4, std::to_string(seed));
-    loadObjects(text);
+    const std::size_t at = wood.find("SEED");
+    loadObjects(wood.substr(0, at) + std::to_string(seed) + wood.substr(at + 4));
     std::vector<Vec3> where;
     SceneObject* root = runtime().find("Wood");
     for (Transform* child : root->transform().children()) {

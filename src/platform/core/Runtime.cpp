@@ -64,7 +64,8 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
 }
 
 Runtime::~Runtime() {
-  // Tear down every object (survivors too), running their destruction hooks.
+  // Tear down every object (survivors too), running their destruction hooks. A copy of the
+  // roots: hiding hooks may still create objects.
   for (SceneObject* r : roots_) destroy(r);
   flushDestroyed();
   for (auto& r : routines_)
