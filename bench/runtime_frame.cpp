@@ -32,7 +32,8 @@ class Seeker : public sky::Component {
   }
 };
 
-const bool registered = sky::registerComponent<Seeker>("BenchSeeker", [](auto& t) { t.field("target", &Seeker::target); });
+const bool registered =
+    sky::registerComponent<Seeker>("BenchSeeker", [](auto& t) { t.field("target", &Seeker::target); });
 
 // A headless runtime holding `n` seekers, each on its own root object, past its first frame.
 std::unique_ptr<sky::Runtime> makeScene(int n, std::vector<Seeker*>* seekers = nullptr) {

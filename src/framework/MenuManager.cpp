@@ -84,14 +84,14 @@ void MenuManager::LoadScene(int levelNo) { startRoutine(LoadAsyncScene(levelNo))
 Task MenuManager::LoadAsyncScene(std::string levelName) {
   if (IMenuController* l = LoadingScreen.get()) l->Activate();
   auto op = rt().scenes().loadAsync(levelName);
-  co_await waitUntil([op] { return op->done(); });
+  co_await waitLoaded(op);
   if (IMenuController* l = LoadingScreen.get()) l->Deactivate();
 }
 
 Task MenuManager::LoadAsyncScene(int levelNo) {
   if (IMenuController* l = LoadingScreen.get()) l->Activate();
   auto op = rt().scenes().loadAsync(levelNo);
-  co_await waitUntil([op] { return op->done(); });
+  co_await waitLoaded(op);
   co_await waitRealSeconds(1.7);
   if (IMenuController* l = LoadingScreen.get()) l->Deactivate();
 }

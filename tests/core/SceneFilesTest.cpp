@@ -120,19 +120,22 @@ INSTANTIATE_TEST_SUITE_P(
                 "unknown component 'Lantern'"},
         BadFile{"UnknownField", R"([{"name": "Lamp", "components": [{"type": "Gauge", "brightness": 2}]}])", "Lamp",
                 "Gauge: unknown field 'brightness'"},
-        BadFile{"UnknownFieldInTemplateOverride", R"([{"name": "Box", "template": "Crate", "set": {"Gauge": {"cont": 2}}}])",
-                "Box", "Gauge: unknown field 'cont'"},
+        BadFile{"UnknownFieldInTemplateOverride",
+                R"([{"name": "Box", "template": "Crate", "set": {"Gauge": {"cont": 2}}}])", "Box",
+                "Gauge: unknown field 'cont'"},
         BadFile{"WrongTypeInt", R"([{"name": "Lamp", "components": [{"type": "Gauge", "count": "ten"}]}])", "Lamp",
                 "Gauge.count: expected an integer"},
         BadFile{"WrongTypeFloat", R"([{"name": "Lamp", "components": [{"type": "Gauge", "level": true}]}])", "Lamp",
                 "Gauge.level: expected a number"},
         BadFile{"WrongTypeInTemplate",
-                R"({"templates": {"Crate": {"components": [{"type": "Gauge", "count": 1.5}]}}, "objects": []})", "Crate",
-                "Gauge.count: expected an integer"},
-        BadFile{"DanglingReference", R"([{"name": "Lamp", "components": [{"type": "Gauge", "other": {"ref": "ghost"}}]}])",
-                "Lamp", "Gauge.other: no object with id 'ghost'"},
-        BadFile{"UnknownTemplateReference", R"([{"name": "Lamp", "components": [{"type": "Gauge", "spawnMe": "Barrel"}]}])",
-                "Lamp", "Gauge.spawnMe: unknown template 'Barrel'"},
+                R"({"templates": {"Crate": {"components": [{"type": "Gauge", "count": 1.5}]}}, "objects": []})",
+                "Crate", "Gauge.count: expected an integer"},
+        BadFile{"DanglingReference",
+                R"([{"name": "Lamp", "components": [{"type": "Gauge", "other": {"ref": "ghost"}}]}])", "Lamp",
+                "Gauge.other: no object with id 'ghost'"},
+        BadFile{"UnknownTemplateReference",
+                R"([{"name": "Lamp", "components": [{"type": "Gauge", "spawnMe": "Barrel"}]}])", "Lamp",
+                "Gauge.spawnMe: unknown template 'Barrel'"},
         BadFile{"DuplicateId", R"([{"id": "lamp", "name": "Lamp"}, {"id": "lamp", "name": "Lamp2"}])", "lamp",
                 "duplicate id 'lamp'"},
         BadFile{"DuplicateIdInChildren", R"([{"id": "rig", "children": [{"id": "eye"}, {"id": "eye"}]}])", "eye",
@@ -255,7 +258,8 @@ GameRun runGame(const std::string& env, const std::string& args) {
 TEST(GameCommandLine, BrokenStartSceneExitsNonZeroNamingFileObjectAndField) {
   skytest::TempDir scenes, data;
   scenes.write("build.json", R"({"scenes": ["Bad"]})");
-  scenes.write("Bad.json", R"({"objects": [{"name": "Speaker", "components": [{"type": "AudioSource", "volume": "loud"}]}]})");
+  scenes.write("Bad.json",
+               R"({"objects": [{"name": "Speaker", "components": [{"type": "AudioSource", "volume": "loud"}]}]})");
   const std::string common = "--headless --frames 2 --data-dir '" + data.str() + "'";
   const std::string env = "SKYHUNT_SCENES_DIR='" + scenes.str() + "' ";
   struct Case {
@@ -272,7 +276,8 @@ TEST(GameCommandLine, BrokenStartSceneExitsNonZeroNamingFileObjectAndField) {
     const GameRun r = runGame(env, c.args);
     EXPECT_NE(r.code, 0) << r.output;
     EXPECT_NE(r.code, -1) << r.output;
-    for (const std::string& part : c.named) EXPECT_NE(r.output.find(part), std::string::npos) << part << "\n" << r.output;
+    for (const std::string& part : c.named)
+      EXPECT_NE(r.output.find(part), std::string::npos) << part << "\n" << r.output;
   }
   EXPECT_FALSE(std::filesystem::exists(data.path() / "a.bin"));
 }

@@ -489,6 +489,21 @@ TEST_F(RenderTest, InterfaceDrawsInPixelsFromTheTopLeft) {
   EXPECT_GT(countPixels(img, Rect{0, 200, 300, 60}, [](const Vec3& p) { return p.x > 200; }), 300);
 }
 
+TEST_F(RenderTest, LargeCirclesDrawWhole) {
+  // Splash hills and halos are circles many hundred pixels across on tall screens: a hill whose
+  // centre lies below the screen must still show its top.
+  renderer_->beginFrame(w_, h_);
+  const float radius = 700.0f;
+  const Vec2 centre(w_ * 0.5f, h_ + 600.0f);
+  renderer_->drawCircle(centre, radius, Vec4(0, 1, 0, 1));
+  renderer_->endFrame();
+  const Image img = frame();
+  const Vec3 background = renderer_->environment().clearColour * 255.0f;
+  const int x = w_ / 2;
+  EXPECT_TRUE(near(pixelAt(img, x, h_ - 50), Vec3(0, 255, 0))) << "inside the rim, 650 px from the centre";
+  EXPECT_TRUE(near(pixelAt(img, x, h_ - 150), background)) << "outside the rim, 750 px from the centre";
+}
+
 TEST_F(RenderTest, ImagesDrawTintedAndVanishWhenUnloaded) {
   const std::uint8_t pixels[4 * 4] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
   const TextureId image = renderer_->loadTexture(2, 2, pixels);

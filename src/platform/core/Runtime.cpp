@@ -66,7 +66,7 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
 Runtime::~Runtime() {
   // Tear down every object (survivors too), running their destruction hooks. A copy of the
   // roots: hiding hooks may still create objects.
-  for (SceneObject* r : roots_) destroy(r);
+  for (SceneObject* r : std::vector<SceneObject*>(roots_)) destroy(r);
   flushDestroyed();
   for (auto& r : routines_)
     if (r.handle) r.handle.destroy();
@@ -193,8 +193,9 @@ void Runtime::propagateActive(SceneObject& o, bool parentActive) {
       if (!o.activeInScene_ || o.dying_) return;
     }
   } else if (!now && was) {
-    for (auto& c : o.components_)
-      if (c->shown_) hideComponent(*c);
+    // Index-based: hiding hooks may add components.
+    for (std::size_t i = 0; i < o.components_.size(); ++i)
+      if (o.components_[i]->shown_) hideComponent(*o.components_[i]);
     killOwnedBy(o);
   }
   for (std::size_t i = 0; i < o.transform_.children_.size(); ++i)
@@ -262,8 +263,8 @@ void Runtime::destroy(SceneObject* o, float delay) {
   while (!stack.empty()) {
     SceneObject* s = stack.back();
     stack.pop_back();
-    for (auto& c : s->components_)
-      if (c->shown_) hideComponent(*c);
+    for (std::size_t i = 0; i < s->components_.size(); ++i)
+      if (s->components_[i]->shown_) hideComponent(*s->components_[i]);
     killOwnedBy(*s);
     s->dying_ = true;
     for (Transform* ch : s->transform_.children_) stack.push_back(&ch->object());

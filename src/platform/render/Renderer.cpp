@@ -127,8 +127,10 @@ void main() {
 }
 )";
 
+// Interface distances are in pixels and square past 65504 (the mediump limit) on big circles and
+// panels, so this shader needs full precision; every ES 3.0 device has it in fragment shaders.
 const char* const kUiFragmentShader = R"(#version 300 es
-precision mediump float;
+precision highp float;
 in vec2 v_uv;
 in vec4 v_colour;
 in vec4 v_shape;
