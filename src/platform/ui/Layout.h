@@ -3,6 +3,7 @@
 // reference resolution and scaled to the real screen. Pure arithmetic, so drawing and pointer
 // hit tests agree to the pixel with or without a window.
 #include "platform/core/Math.h"
+#include "platform/render/Rect.h"
 
 namespace sky {
 class SceneObject;
@@ -19,19 +20,8 @@ struct Box {
   Vec2 size() const { return max - min; }
 };
 
-// A rectangle in screen pixels, origin at the top-left corner, y growing downwards
-// (the way windows and touch screens report positions).
-struct PixelRect {
-  float x = 0.0f;
-  float y = 0.0f;
-  float width = 0.0f;
-  float height = 0.0f;
-  float right() const { return x + width; }
-  float bottom() const { return y + height; }
-  Vec2 centre() const { return Vec2(x + width * 0.5f, y + height * 0.5f); }
-  // Edges on the left and top count as inside, those on the right and bottom do not.
-  bool contains(const Vec2& p) const { return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height; }
-};
+// A rectangle in screen pixels (the renderer's rectangle: origin top-left, y growing downwards).
+using PixelRect = Rect;
 
 // Where a rectangle sits in its parent's rectangle.
 struct RectLayout {

@@ -29,8 +29,6 @@ TextureId textureNamed(std::string_view name) {
   return it == all.end() ? kNoTexture : it->second;
 }
 
-Rect toRect(const PixelRect& p) { return {p.x, p.y, p.width, p.height}; }
-
 constexpr std::array<std::string_view, 21> kSprites = {
     "",          "rounded", "panel",     "button", "circle", "ring",  "crosshair", "pause", "play",  "arrowLeft", "arrowRight",
     "arrowUp",   "arrowDown", "star",    "heart",  "lock",   "coin",  "check",     "cross", "gradient", "vignette"};
@@ -253,7 +251,7 @@ void drawScrollbar(Renderer& r, const Scrollbar& sb, const Rect& box, float alph
 }
 
 void drawElement(Renderer& r, const Element& e, Vec2 screen) {
-  const Rect box = toRect(e.rect);
+  const Rect box = e.rect;
   if (box.width <= 0.0f || box.height <= 0.0f) return;
   if (box.right() < 0.0f || box.bottom() < 0.0f || box.x > screen.x || box.y > screen.y) {
     // Off screen, except text that may spill into view from a tiny box.
