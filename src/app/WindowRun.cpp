@@ -172,6 +172,11 @@ class EventFeed {
       case WindowEventType::ControllerButtonDown:
       case WindowEventType::ControllerButtonUp:
         if (controls) controls->controllerButton(e.button, e.type == WindowEventType::ControllerButtonDown);
+        // The controller's Back button is the back key, as on a phone.
+        if (e.button == static_cast<int>(ControllerButton::Back)) {
+          if (e.type == WindowEventType::ControllerButtonDown) device.pressKey(KeyEscape);
+          else device.releaseKey(KeyEscape);
+        }
         break;
     }
   }
