@@ -5,6 +5,7 @@
 #include <string>
 
 #include "hunt/HUDMenuController.h"
+#include "platform/animation/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Runtime.h"
 #include "platform/device/Device.h"
@@ -19,6 +20,12 @@ namespace sky {
 namespace {
 
 float clamp01(float t) { return std::min(std::max(t, 0.0f), 1.0f); }
+
+// The weapon and head animators take the same parameters; either may be missing.
+void setBoolOnBoth(const Ref<Animator>& a, const Ref<Animator>& b, const char* name, bool value) {
+  if (Animator* x = a.get()) x->setBool(name, value);
+  if (Animator* y = b.get()) y->setBool(name, value);
+}
 
 }  // namespace
 
@@ -52,6 +59,10 @@ void playercontroller::onCreate() {
   if (!controller) controller = object().get<CharacterController>();
   if (!rotatescript) rotatescript = object().get<playerrotate>();
   if (!inventory) inventory = object().get<weaponselector>();
+  if (!weaponanimator)
+    if (SceneObject* w = weaponroot.get()) weaponanimator = w->get<Animator>();
+  if (!headanimator)
+    if (SceneObject* h = head.get()) headanimator = h->get<Animator>();
   if (!hudMenuController) hudMenuController = rt().findFirst<HUDMenuController>();
 }
 
@@ -157,7 +168,10 @@ void playercontroller::walk(float h, float v, bool grounded, double now) {
       moveDirection.y = jumpHeight;
       nextjump = static_cast<float>(now) + jumpinterval;
       if (AudioSource* steps = myAudioSource.get()) steps->playOneShot(jumpclip);
+      setBoolOnBoth(weaponanimator, headanimator, "jump", true);
       if (crouching) crouchcheck();  // a jump stands the hunter up when there is room
+    } else {
+      setBoolOnBoth(weaponanimator, headanimator, "jump", false);
     }
     // Otherwise moveDirection.y keeps its last value, which holds the capsule to the ground.
     footsteps();
@@ -209,18 +223,27 @@ void playercontroller::onStep() {
   else
     walk(h, v, grounded, now);
 
+  // Taken before a death brings the fallen body's own camera into the scene.
+  Transform* camera = mainCameraTransform();
   if (hitpoints <= 0) {
+    // The object goes at the end of the frame; the rest of the step still runs, so the
+    // display shows the fatal hit.
     const Transform& t = transform();
     if (Deadplayer) rt().spawn(Deadplayer, t.position(), t.rotation());
     rt().destroy(&object());
-    return;
   }
 
-  if (Transform* camera = mainCameraTransform()) {
+  if (camera) {
     const Vec3 p = camera->localPosition();
     cameranewpositionY = p.y + (cameranextposition - p.y) * clamp01(4.0f * dt);
     camera->setLocalPosition(Vec3(p.x, cameranewpositionY, p.z));
   }
+
+  // The animators ease their "speed" by a fixed 0.1 s a frame, whatever the frame time.
+  setBoolOnBoth(weaponanimator, headanimator, "grounded", grounded);
+  const float moving = glm::length(localvelocity);
+  if (Animator* a = weaponanimator.get()) a->setFloat("speed", moving, dampTime, 0.1f);
+  if (Animator* a = headanimator.get()) a->setFloat("speed", moving, dampTime, 0.1f);
 
   if (cc) cc->Move(moveDirection * dt);
   const bool landedOrFlying = cc && cc->isGrounded();
@@ -306,7 +329,9 @@ static const bool registered = registerComponent<playercontroller>("playercontro
       .field("prevGrounded", &playercontroller::prevGrounded)
       .field("Deadplayer", &playercontroller::Deadplayer)
       .field("weaponroot", &playercontroller::weaponroot)
+      .field("weaponanimator", &playercontroller::weaponanimator)
       .field("head", &playercontroller::head)
+      .field("headanimator", &playercontroller::headanimator)
       .field("mask", &playercontroller::mask)
       .field("controller", &playercontroller::controller)
       .field("rotatescript", &playercontroller::rotatescript)

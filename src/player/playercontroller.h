@@ -17,6 +17,7 @@ namespace ui {
 class Text;
 class Image;
 }  // namespace ui
+class Animator;
 class AudioSource;
 class CharacterController;
 class HUDMenuController;
@@ -94,9 +95,12 @@ class playercontroller : public Component {
   bool prevGrounded = false;
   // Left in the player's place at death.
   TemplateRef Deadplayer;
-  // Holder of the guns, and the head.
+  // Holder of the guns and its animator, and the head and its animator; both animators take
+  // "jump", "grounded" and "speed".
   ObjectRef weaponroot;
+  Ref<Animator> weaponanimator;
   ObjectRef head;
+  Ref<Animator> headanimator;
   // Layers that stop the player from crouching or standing up.
   LayerMask mask;
   Ref<CharacterController> controller;

@@ -185,6 +185,47 @@ TEST_F(HuntDriver, NoEnvironmentWithTaggedSceneryOffersExtraTimeAtOnce) {
   EXPECT_EQ(log_.count("watch video"), 1);
 }
 
+TEST_F(HuntDriver, ShortSceneTablesSpawnWhatTheyCanAndNameTheMissingEntry) {
+  // A scene whose tables fall short of the level or of the quarry count: no read past the end,
+  // a warning naming the table, and the hunt goes on with what there is.
+  struct Case {
+    int level;
+    const char* driverFields;
+    int spawned;
+    float limit;
+    const char* warning;
+  } cases[] = {
+      {5, R"("LevelAnimals": [4, 6], "GameTimeArray": [60, 60], "playerPositions": ["s0", "s1"])", 0, 0,
+       "LevelAnimals has no entry for level 5"},
+      {5, R"("LevelAnimals": [4, 6], "GameTimeArray": [60, 60], "playerPositions": ["s0", "s1"])", 0, 0,
+       "GameTimeArray has no entry for level 5"},
+      {5, R"("LevelAnimals": [4, 6], "GameTimeArray": [60, 60], "playerPositions": ["s0", "s1"])", 0, 0,
+       "playerPositions has no start point for level 5"},
+      {0, R"("spawnPoints": ["s0", "s1"])", 2, 60, "spawnPoints has no entry 2 for 4 quarry"},
+      {0, R"("animals": [])", 0, 60, "animals has no template for bird 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.warning);
+    runtime().unloadScene();
+    runtime().flushDestroyed();
+    log_.clear();
+    DataCentre::CurrentLevel = c.level;
+    DataCentre::Save();
+    load(std::string(R"({"templates": {"Bird": {"name": "Bird", "tag": "Animal"}}, "objects": [
+      {"id": "player", "name": "Player", "position": [-50, 1, -50]},
+      {"id": "s0", "position": [1, 5, 20]}, {"id": "s1", "position": [2, 5, 20]},
+      {"name": "Driver", "components": [{"type": "GameMaster", "player": "player", "animals": ["Bird"],
+        "spawnPoints": ["s0", "s1", "s0", "s1"], "playerPositions": ["s0", "s1", "s0", "s1", "s0", "s1"], )") +
+         c.driverFields + "}]}]}");
+    frames(1);
+    EXPECT_TRUE(log_.contains(c.warning));
+    EXPECT_EQ(quarry().size(), static_cast<std::size_t>(c.spawned));
+    EXPECT_FLOAT_EQ(gm().totalGameTime, c.limit);
+    // Without a start point for the level the player stays where the scene put him.
+    EXPECT_EQ(runtime().find("Player")->transform().position(), c.level == 5 ? Vec3(-50, 1, -50) : Vec3(1, 5, 20));
+  }
+}
+
 // ---------------------------------------------------------------- every frame
 
 TEST_F(HuntDriver, QuarryCountFollowsTheTagAnimal) {
@@ -379,6 +420,27 @@ TEST_F(HuntDriver, ExtraTimeOfferFollowsWithoutADelayOfItsOwn) {
   EXPECT_FALSE(screens[0]->object().activeSelf());
   frames(1);
   EXPECT_TRUE(screens[0]->object().activeSelf());
+}
+
+TEST_F(HuntDriver, LevelFailedSwitchesThreeTenthsOfASecondOfGameTimeLater) {
+  load(huntScene("", true, true));
+  frames(1);
+  hud().LevelFailed = hud().LevelComplete;
+  std::vector<Component*> screens;
+  runtime().collect(TypeInfo::of<LoadingScript>(), screens, false);
+  ASSERT_EQ(screens.size(), 1u);
+  SceneObject* failed = &screens[0]->object();
+  hud().OnLevelFailed();
+  EXPECT_EQ(log_.count("level fail"), 1);
+  runtime().setTimeScale(0);  // waits while the game is stopped
+  runFor(1.0);
+  EXPECT_FALSE(failed->activeSelf());
+  runtime().setTimeScale(1);
+  runFor(0.25);
+  EXPECT_FALSE(failed->activeSelf());
+  runFor(0.1);
+  EXPECT_TRUE(failed->activeSelf());
+  EXPECT_EQ(log_.count("Switch"), 1);
 }
 
 TEST_F(HuntDriver, ButtonsSetTheDriverStates) {

@@ -233,6 +233,42 @@ TEST_F(PlayerControllerTest, AJumpGivesTheUpwardSpeedAndStandsACrouchedHunterUp)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Footsteps
+
+TEST_F(PlayerControllerTest, TheFootstepLoopFollowsTheGaitAndPausesAtRest) {
+  scene("");
+  settle();
+  runFor(1.0);
+  AudioSource* steps = object("Steps").get<AudioSource>();
+  struct Gait {
+    const char* name;
+    float v;
+    bool crouch;  // tap "Crouch" first
+    const char* clip;
+  } gaits[] = {
+      {"walk", 0.5f, false, "walk_loop"},     {"run", 1.0f, false, "run_loop"},
+      {"walk again", 0.5f, false, "walk_loop"}, {"crouched", 0.5f, true, "crouch_loop"},
+  };
+  for (const Gait& g : gaits) {
+    SCOPED_TRACE(g.name);
+    if (g.crouch) {
+      controls().tapScriptButton("Crouch");
+      frames(2);
+      ASSERT_TRUE(pc->crouching);
+    }
+    controls().setScriptAxis("Vertical", g.v);
+    runFor(0.5);
+    EXPECT_EQ(steps->clip, g.clip);
+    EXPECT_TRUE(steps->isPlaying());
+    EXPECT_TRUE(steps->loop);
+    // Standing still: the loop pauses.
+    controls().setScriptAxis("Vertical", 0);
+    runFor(0.5);
+    EXPECT_FALSE(steps->isPlaying());
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Falls
 
 struct FallCase {
@@ -422,6 +458,20 @@ TEST_F(PlayerControllerTest, AtNoHealthTheHunterIsReplaced) {
   ASSERT_NE(dead, nullptr);
   EXPECT_NEAR(glm::distance(dead->transform().position(), at), 0, 0.05f);
   EXPECT_NEAR(dead->transform().eulerAngles().y, 45, 0.01f);
+}
+
+TEST_F(PlayerControllerTest, TheDisplayShowsTheFatalHitBeforeTheHunterGoes) {
+  // The rest of the frame still runs after the death: the read-out shows 0, not the last
+  // health before the hit, and the pain flash heads for full red.
+  scene(R"(, "regen": 0, "hitpoints": 30)", kHud);
+  frames(2);
+  ASSERT_EQ(object("Health").get<sky::ui::Text>()->text, "3");
+  pc->Damage(30);
+  frames(1);
+  EXPECT_EQ(runtime().find("Player"), nullptr);
+  EXPECT_EQ(object("Health").get<sky::ui::Text>()->text, "0");
+  runFor(1.0);
+  EXPECT_NEAR(object("Flash").get<sky::ui::Image>()->alpha(), 1.0f, 0.005f);
 }
 
 }  // namespace

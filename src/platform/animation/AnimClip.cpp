@@ -55,6 +55,7 @@ AnimMotion motionNamed(const std::string& s, FieldContext& ctx) {
   if (s == "bob") return AnimMotion::Bob;
   if (s == "sway") return AnimMotion::Sway;
   ctx.fail("unknown motion '" + s + "' (expected none, recoil, dip, raise, lower, bob or sway)");
+  return AnimMotion::None;
 }
 
 void readKey(const Json& j, AnimKey& out, FieldContext& ctx) {

@@ -37,9 +37,11 @@ void FieldCodec<AnimatorState>::read(const Json& j, AnimatorState& out, FieldCon
   }
 }
 
+// Declared from the lists on first use, and again when a behaviour adds names to them.
 void Animator::declareAll() const {
-  if (declared_) return;
-  declared_ = true;
+  const std::size_t listed = floats.size() + bools.size() + triggers.size();
+  if (listed == declared_) return;
+  declared_ = listed;
   for (const std::string& n : floats) params_.try_emplace(n, Param{Kind::Float});
   for (const std::string& n : bools) params_.try_emplace(n, Param{Kind::Bool});
   for (const std::string& n : triggers) params_.try_emplace(n, Param{Kind::Trigger});

@@ -85,7 +85,7 @@ class Animator : public Component {
   void declareAll() const;
 
   mutable std::unordered_map<std::string, Param, Hash, std::equal_to<>> params_;
-  mutable bool declared_ = false;
+  mutable std::size_t declared_ = 0;  // names listed when the parameters were last declared
   int current_ = -1;
   mutable std::set<std::string, std::less<>> warned_;
   static inline const std::string empty_;

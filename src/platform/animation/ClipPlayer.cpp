@@ -72,9 +72,11 @@ bool ClipPlayer::crossFade(std::string_view name, float seconds) {
     l.weight = 0;
     layers_.push_back(l);
   }
+  // The fade time is that of a full change of weight, so asking again each frame (as walking
+  // and flying quarry do) neither restarts nor slows a fade under way.
   for (Layer& l : layers_) {
     l.targetWeight = l.clip == c ? 1.0f : 0.0f;
-    l.fadeRate = std::abs(l.targetWeight - l.weight) / seconds;
+    l.fadeRate = 1.0f / seconds;
   }
   // Clips that were already silent stop at once.
   std::erase_if(layers_, [c](const Layer& l) { return l.clip != c && l.weight <= 0; });
@@ -133,6 +135,8 @@ void ClipPlayer::advance(float seconds) {
       l.weight = std::min(l.targetWeight, l.weight + l.fadeRate * dt);
     else if (l.weight > l.targetWeight)
       l.weight = std::max(l.targetWeight, l.weight - l.fadeRate * dt);
+    // Float steps must not leave a fade a hair short of its end.
+    if (std::abs(l.weight - l.targetWeight) < 1e-4f) l.weight = l.targetWeight;
     const AnimClip& c = clips[static_cast<std::size_t>(l.clip)];
     l.time += static_cast<double>(dt) * c.speed;
     if (c.loop) {

@@ -34,8 +34,9 @@ class ClipPlayer : public Component {
   bool play(std::string_view name);
   // Plays the default clip.
   bool play();
-  // Fades the clip in to full weight over `seconds` while every other fades out and then stops.
-  // A clip that is not playing starts from its beginning; one already playing keeps its time.
+  // Fades the clip in to full weight while every other fades out and then stops; `seconds` is the
+  // time of a full change of weight (0 to 1). A clip that is not playing starts from its
+  // beginning; one already playing keeps its time.
   bool crossFade(std::string_view name, float seconds = kDefaultFade);
   // Stops every clip (the object keeps its pose).
   void stop();
