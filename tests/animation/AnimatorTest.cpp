@@ -50,17 +50,17 @@ TEST_F(AnimatorTest, DampedFloatApproachesItsTargetStepByStep) {
     int calls;
     float expected;
   } cases[] = {
-      {0, 4, 2, 0.1f, 1, 4.0f * 0.1f / 2.1f},                            // 0.190476
-      {0, 4, 2, 0.1f, 2, 4.0f * (1.0f - std::pow(2.0f / 2.1f, 2.0f))},   // 0.371882
-      {0, 4, 2, 0.1f, 60, 4.0f * (1.0f - std::pow(2.0f / 2.1f, 60.0f))}, // 3.7877
-      {8, 0, 2, 0.1f, 1, 8.0f * 2.0f / 2.1f},                            // slowing down
-      {0, 4, 0, 0.1f, 1, 4.0f},                                          // no damping: at once
-      {1, 4, 2, 0.0f, 5, 1.0f},                                          // no time: no change
-      {0, 4, 0.5f, 100.0f, 1, 4.0f * 100.0f / 100.5f},                   // a huge step never overshoots
+      {0, 4, 2, 0.1f, 1, 4.0f * 0.1f / 2.1f},                             // 0.190476
+      {0, 4, 2, 0.1f, 2, 4.0f * (1.0f - std::pow(2.0f / 2.1f, 2.0f))},    // 0.371882
+      {0, 4, 2, 0.1f, 60, 4.0f * (1.0f - std::pow(2.0f / 2.1f, 60.0f))},  // 3.7877
+      {8, 0, 2, 0.1f, 1, 8.0f * 2.0f / 2.1f},                             // slowing down
+      {0, 4, 0, 0.1f, 1, 4.0f},                                           // no damping: at once
+      {1, 4, 2, 0.0f, 5, 1.0f},                                           // no time: no change
+      {0, 4, 0.5f, 100.0f, 1, 4.0f * 100.0f / 100.5f},                    // a huge step never overshoots
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.start << " -> " << c.target << " damp " << c.damp << " dt " << c.dt
-                                    << " x" << c.calls);
+    SCOPED_TRACE(testing::Message() << c.start << " -> " << c.target << " damp " << c.damp << " dt " << c.dt << " x"
+                                    << c.calls);
     anim->setFloat("speed", c.start);
     for (int i = 0; i < c.calls; ++i) anim->setFloat("speed", c.target, c.damp, c.dt);
     EXPECT_NEAR(anim->getFloat("speed"), c.expected, 1e-4);

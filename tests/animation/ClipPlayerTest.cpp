@@ -249,8 +249,9 @@ class ClipSceneTest : public skytest::RuntimeTest {
  protected:
   std::string loadError(const std::string& clips) {
     dir_.write("build.json", R"({"scenes": ["Anim"]})");
-    dir_.write("Anim.json", R"({"objects": [{"name": "Gun", "components": [{"type": "ClipPlayer", "clip": "idle", "clips": )" +
-                                clips + "}]}]}");
+    dir_.write("Anim.json",
+               R"({"objects": [{"name": "Gun", "components": [{"type": "ClipPlayer", "clip": "idle", "clips": )" +
+                   clips + "}]}]}");
     startRuntime(dir_.str());
     try {
       runtime().scenes().loadNow("Anim");

@@ -36,6 +36,10 @@ AnimPose motionPose(AnimMotion motion, float u) {
       const float a = kTurn * u;
       return {{0.012f * std::sin(a), -0.01f * 0.5f * (1.0f - std::cos(2.0f * a)), 0}, {0, 0, 1.0f * std::sin(a)}};
     }
+    case AnimMotion::Nod: {
+      const float a = kTurn * u;
+      return {{0, -0.025f * 0.5f * (1.0f - std::cos(2.0f * a)), 0}, {0, 0, 0}};
+    }
     case AnimMotion::Sway: {
       const float a = kTurn * u;
       return {{0, 0.004f * std::sin(a), 0}, {0.6f * std::sin(a), 0, 0}};
@@ -53,8 +57,9 @@ AnimMotion motionNamed(const std::string& s, FieldContext& ctx) {
   if (s == "raise") return AnimMotion::Raise;
   if (s == "lower") return AnimMotion::Lower;
   if (s == "bob") return AnimMotion::Bob;
+  if (s == "nod") return AnimMotion::Nod;
   if (s == "sway") return AnimMotion::Sway;
-  ctx.fail("unknown motion '" + s + "' (expected none, recoil, dip, raise, lower, bob or sway)");
+  ctx.fail("unknown motion '" + s + "' (expected none, recoil, dip, raise, lower, bob, nod or sway)");
   return AnimMotion::None;
 }
 
@@ -79,8 +84,7 @@ AnimPose AnimClip::sample(float seconds) const {
   if (keys.empty()) return {};
   if (seconds <= keys.front().time) return keys.front().pose;
   if (seconds >= keys.back().time) return keys.back().pose;
-  auto next = std::upper_bound(keys.begin(), keys.end(), seconds,
-                               [](float t, const AnimKey& k) { return t < k.time; });
+  auto next = std::upper_bound(keys.begin(), keys.end(), seconds, [](float t, const AnimKey& k) { return t < k.time; });
   auto prev = next - 1;
   const float span = next->time - prev->time;
   const float w = span > 0 ? (seconds - prev->time) / span : 1.0f;

@@ -1,7 +1,8 @@
 #pragma once
 // One animation clip as a scene describes it: a name, a length in seconds, loop or once, a
 // playback speed, and the motion it gives its object: an offset from where the object stands,
-// either from keyframes or from a named motion ("recoil", "dip", "raise", "lower", "bob", "sway").
+// either from keyframes or from a named motion ("recoil", "dip", "raise", "lower", "bob", "nod",
+// "sway").
 #include <string>
 #include <vector>
 
@@ -34,16 +35,17 @@ enum class AnimMotion {
   Raise,   // comes up from below into place (a gun being readied)
   Lower,   // goes down out of view and stays (a gun being put away)
   Bob,     // a walking sway, side to side and up and down, once per clip
+  Nod,     // a walking bob straight up and down, twice per clip, without turning (a head)
   Sway,    // a slow breathing drift
 };
 
 struct AnimClip {
   std::string name;
-  float length = 1;     // seconds at speed 1
-  bool loop = false;    // a loop starts over at its end; a once clip stops there
-  float speed = 1;      // playback speed (2 plays in half the time)
+  float length = 1;   // seconds at speed 1
+  bool loop = false;  // a loop starts over at its end; a once clip stops there
+  float speed = 1;    // playback speed (2 plays in half the time)
   AnimMotion motion = AnimMotion::None;
-  float amount = 1;     // scale of the named motion
+  float amount = 1;           // scale of the named motion
   std::vector<AnimKey> keys;  // by time; used when no named motion is given
 
   // The pose offset `seconds` into the clip (clamped to the clip).

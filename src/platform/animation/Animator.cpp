@@ -9,7 +9,8 @@
 namespace sky {
 
 void FieldCodec<AnimatorState>::read(const Json& j, AnimatorState& out, FieldContext& ctx) {
-  if (!j.is_object()) ctx.fail("a state must be {\"clip\": name, \"when\": parameter, \"above\"|\"below\"|\"is\": value}");
+  if (!j.is_object())
+    ctx.fail("a state must be {\"clip\": name, \"when\": parameter, \"above\"|\"below\"|\"is\": value}");
   static const std::set<std::string> known = {"clip", "when", "above", "below", "is", "comment"};
   for (auto it = j.begin(); it != j.end(); ++it)
     if (!known.count(it.key())) ctx.fail("unknown key '" + it.key() + "' in a state");
@@ -61,9 +62,9 @@ const Animator::Param* Animator::param(std::string_view name, Kind kind) const {
   if (warned_.insert(std::string(name)).second) {
     static const char* kKinds[] = {"float", "bool", "trigger"};
     Log::warning("Animator on '" + this->name() + "': " +
-                 (it == params_.end() ? "no parameter named '" + std::string(name) + "'"
-                                      : "'" + std::string(name) + "' is not a " + kKinds[static_cast<int>(kind)] +
-                                            " parameter"));
+                 (it == params_.end()
+                      ? "no parameter named '" + std::string(name) + "'"
+                      : "'" + std::string(name) + "' is not a " + kKinds[static_cast<int>(kind)] + " parameter"));
   }
   return nullptr;
 }

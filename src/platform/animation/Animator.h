@@ -22,7 +22,7 @@ class ClipPlayer;
 // {"clip": "idle"} (always holds; put it last).
 struct AnimatorState {
   std::string clip;
-  std::string when;   // parameter name; empty = always
+  std::string when;  // parameter name; empty = always
   enum class Test { Always, Above, Below, Is } test = Test::Always;
   float threshold = 0;
   bool is = true;
@@ -60,7 +60,9 @@ class Animator : public Component {
   // Whether a parameter of that name is declared.
   bool hasParameter(std::string_view name) const;
   // The clip of the state now in force (empty when none holds or there are no states).
-  const std::string& currentClip() const { return current_ < 0 ? empty_ : states[static_cast<std::size_t>(current_)].clip; }
+  const std::string& currentClip() const {
+    return current_ < 0 ? empty_ : states[static_cast<std::size_t>(current_)].clip;
+  }
 
   // Picks the state the parameters call for and fades to its clip (the animation facility
   // calls it once per frame, before the clips advance).

@@ -170,7 +170,8 @@ void ClipPlayer::applyPose(const AnimPose& pose) {
   // Only the change since the last frame: whatever else moved the object keeps its effect.
   t.setLocalPosition(t.localPosition() + (pose.position - applied_.position));
   if (pose.rotation != applied_.rotation)
-    t.setLocalRotation(t.localRotation() * glm::inverse(quatFromEuler(applied_.rotation)) * quatFromEuler(pose.rotation));
+    t.setLocalRotation(t.localRotation() * glm::inverse(quatFromEuler(applied_.rotation)) *
+                       quatFromEuler(pose.rotation));
   applied_ = pose;
 }
 

@@ -21,10 +21,10 @@ class ClipPlayer : public Component {
   static constexpr float kDefaultFade = 0.3f;
 
   std::vector<AnimClip> clips;
-  std::string clip;              // the default clip, played when shown if playAutomatically
+  std::string clip;  // the default clip, played when shown if playAutomatically
   bool playAutomatically = true;
-  ObjectRef target;              // what the motion moves; empty = this object
-  bool unscaledTime = false;     // advance on real time (menus that animate while the game stops)
+  ObjectRef target;           // what the motion moves; empty = this object
+  bool unscaledTime = false;  // advance on real time (menus that animate while the game stops)
 
   void onShow() override;
   void onHide() override;
@@ -69,8 +69,8 @@ class ClipPlayer : public Component {
 
  private:
   struct Layer {
-    int clip;            // index into clips
-    double time = 0;     // seconds into the clip
+    int clip;         // index into clips
+    double time = 0;  // seconds into the clip
     float weight = 0;
     float targetWeight = 1;
     float fadeRate = 0;  // weight per second toward targetWeight
