@@ -19,7 +19,15 @@ void IMenuController::SwitchPreviousMenu() {
 }
 
 void IMenuController::onStep() {
-  if (rt().device().keyDown(Key::Escape)) SwitchPreviousMenu();
+  if (!rt().device().keyDown(Key::Escape)) return;
+  // One press goes back one screen: a sub-menu and the screen under it both step while the key is
+  // down, and the first one to go back puts the other on top within the same frame.
+  MenuManager* m = MenuManager::Instance();
+  const long long frame = rt().currentFrame();
+  if (m && m->backKeyFrame_ == frame) return;
+  const Ref<IMenuController> top = m ? m->TopStack : Ref<IMenuController>();
+  SwitchPreviousMenu();
+  if (m && !(m->TopStack == top)) m->backKeyFrame_ = frame;
 }
 
 static const bool registered = registerAbstract<IMenuController>("IMenuController", [](auto& t) {

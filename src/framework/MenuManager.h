@@ -37,6 +37,10 @@ class MenuManager : public Singleton<MenuManager> {
   const TypeInfo* topStackType() const { return topStackType_; }
 
  private:
+  friend class IMenuController;
+  // The frame in which the back key last took a screen back. A sub-menu and the screen under it
+  // both see the same press; once one of them has gone back, the other must not go back again.
+  long long backKeyFrame_ = -1;
   void setTop(IMenuController* menu);
   void rememberSubMenuTypes();
   const TypeInfo* topStackType_ = nullptr;

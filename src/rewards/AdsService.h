@@ -29,11 +29,11 @@ class AdsService : public Component {
  public:
   // ---- scene settings ----
   BannerAdType bannerAdType = BannerAdType::SmartBanner;
-  AdPosition bannerAdLayoutType = AdPosition::Bottom;
+  AdPosition bannerAdLayoutType = AdPosition::Top;
   std::string bannerAdId;
   std::string interstitialAdId;
   std::string nativeExpressAdViewID;
-  AdPosition NativeAdLayoutType = AdPosition::Bottom;
+  AdPosition NativeAdLayoutType = AdPosition::Top;
   int nativeAdIdWidth = 0;
   int nativeAdIdHeight = 0;
   std::string rewardedAdID;

@@ -185,6 +185,25 @@ TEST_F(AdsServiceTest, AnEmptyAdUnitIdFailsTheLoadWithAMessage) {
                            "HandleInterstitialFailedToLoad event received with message: " + why}));
 }
 
+TEST_F(AdsServiceTest, SettingsTheSceneLeavesOutAreTheirTypesZero) {
+  // The service sets none of its settings itself: a scene that gives none gets a smart banner in
+  // the first position (top), zero native-express size and empty ad unit ids.
+  network(AdTestMode::AlwaysFill);
+  AdsService* ads = runtime().create("Ads")->add<AdsService>();
+  EXPECT_EQ(ads->bannerAdType, BannerAdType{});
+  EXPECT_EQ(ads->bannerAdLayoutType, AdPosition{});
+  EXPECT_EQ(ads->NativeAdLayoutType, AdPosition{});
+  EXPECT_EQ(ads->nativeAdIdWidth, 0);
+  EXPECT_EQ(ads->nativeAdIdHeight, 0);
+  EXPECT_TRUE(ads->bannerAdId.empty() && ads->interstitialAdId.empty() && ads->nativeExpressAdViewID.empty() &&
+              ads->rewardedAdID.empty());
+  frames(1);
+  ASSERT_NE(ads->bannerView, nullptr);
+  EXPECT_EQ(ads->bannerView->position(), AdPosition::Top);
+  ads->RequestNativeExpressAdView();
+  EXPECT_EQ(ads->nativeExpressAdView->position(), AdPosition::Top);
+}
+
 TEST_F(AdsServiceTest, ShowInterstitialBeforeAnyRequestOnlyLogs) {
   network(AdTestMode::AlwaysFill);
   AdsService* ads = service();

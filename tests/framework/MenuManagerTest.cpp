@@ -250,6 +250,40 @@ TEST_F(MenuSwitch, BackKeyReturnsOnlyFromScreensWithoutTheirOwnStep) {
   EXPECT_EQ(manager->TopStack.get(), busy);
 }
 
+TEST_F(MenuSwitch, OneBackKeyPressGoesBackOneScreenWithASubMenuOpen) {
+  // Shop opens as a sub-menu over Options, which was entered from Home. Both keep the base step
+  // and both see the press; Shop steps first (it was created first), so once it has gone back
+  // Options is on top within the same frame.
+  manager->SubMenus = {help, shop};
+  home->LegalMenus = {options};
+  options->LegalMenus = {shop};
+  home->SwitchNextMenu(options);
+  frames(1);
+  options->SwitchNextMenu(shop);
+  frames(1);
+  ASSERT_TRUE(shown(options));
+  ASSERT_TRUE(shown(shop));
+  auto backKey = [this] {
+    runtime().device().pressKey(Key::Escape);
+    frames(1);
+    runtime().device().releaseKey(Key::Escape);
+    frames(2);
+  };
+
+  log_.clear();
+  backKey();
+  EXPECT_FALSE(shown(shop));
+  EXPECT_TRUE(shown(options));
+  EXPECT_FALSE(shown(home));
+  EXPECT_EQ(manager->TopStack.get(), options);
+
+  // The next press takes Options back to Home.
+  backKey();
+  EXPECT_FALSE(shown(options));
+  EXPECT_TRUE(shown(home));
+  EXPECT_EQ(manager->TopStack.get(), home);
+}
+
 TEST_F(MenuSwitch, LoadingScreenIgnoresTheBackKey) {
   LoadingScript* loading = screen<LoadingScript>(runtime(), "Loading", false);
   home->LegalMenus.push_back(loading);
