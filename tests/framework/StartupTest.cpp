@@ -54,14 +54,19 @@ TEST_F(Startup, ScreenNeverSleepsFromTheFirstFrame) {
   EXPECT_EQ(runtime().device().sleepTimeout(), SleepTimeout::Never);
 }
 
-TEST_F(Startup, LogoLoadsTheSavedGame) {
+TEST_F(Startup, LogoAndSplashEachLoadTheSavedGame) {
   DataCentre::Coins = 4321;
   DataCentre::Save();
-  FastStore::resetShared();  // a new process reads the file again
-  DataCentre::ResetToDefaults();
-  runtime().scenes().loadNow("Logo");
-  frames(1);
-  EXPECT_EQ(DataCentre::Coins, 4321);
+  for (const char* scene : {"Logo", "Splash"}) {
+    SCOPED_TRACE(scene);
+    FastStore::resetShared();  // a new process reads the file again
+    DataCentre::ResetToDefaults();
+    runtime().device().setSleepTimeout(SleepTimeout::System);
+    runtime().scenes().loadNow(scene);
+    frames(1);
+    EXPECT_EQ(DataCentre::Coins, 4321);
+    EXPECT_EQ(runtime().device().sleepTimeout(), SleepTimeout::Never);
+  }
 }
 
 TEST_F(Startup, DirectLoaderGoesToMainMenuOnItsFirstFrame) {

@@ -295,6 +295,22 @@ TEST_F(DataCentreTest, SaveWritesThe262EntriesInOrderWithTheirTypes) {
   EXPECT_EQ(memory.getInt("UnlockedSecondaryWeapon0", 0), 1);
   EXPECT_EQ(memory.getInt("SecondaryEquiped0", 0), 1);
   EXPECT_EQ(memory.getFloat("MUSIC", 0.0f), 1.0f);
+
+  // The file Save() writes holds the same entries in the same order: key : value : type, joined
+  // by " ; " (none of the game's keys needs an escape).
+  DataCentre::Save();
+  const std::string text = readText(storeFile());
+  std::vector<std::pair<std::string, std::string>> inFile;
+  for (std::size_t from = 0; from <= text.size();) {
+    std::size_t end = text.find(" ; ", from);
+    if (end == std::string::npos) end = text.size();
+    const std::string entry = text.substr(from, end - from);
+    const std::size_t a = entry.find(" : "), b = entry.rfind(" : ");
+    ASSERT_NE(a, b) << entry;
+    inFile.emplace_back(entry.substr(0, a), entry.substr(b + 3));
+    from = end + 3;
+  }
+  EXPECT_EQ(inFile, expected);
 }
 
 TEST_F(DataCentreTest, KeySchemeAppendsTheIndexToTheFieldName) {
