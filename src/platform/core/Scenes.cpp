@@ -1,6 +1,7 @@
 #include "platform/core/Scenes.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <fstream>
 #include <set>
@@ -416,13 +417,31 @@ SceneObject* instantiateSpec(Runtime& rt, const std::shared_ptr<const SceneDoc>&
 
 // ---------------------------------------------------------------- scenes
 
+namespace {
+
+// An installed or copied game finds the scenes beside its executable (or in share/skyhunt next to
+// its bin folder); a build in the source tree finds the tree's own.
+std::string defaultScenesFolder() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const std::filesystem::path dir = exe.parent_path();
+    for (const std::filesystem::path& candidate : {dir / "scenes", dir.parent_path() / "share" / "skyhunt" / "scenes"}) {
+      if (std::filesystem::is_regular_file(candidate / "build.json", ec)) return candidate.string();
+    }
+  }
+  return std::string(SKYHUNT_SOURCE_DIR) + "/scenes";
+}
+
+}  // namespace
+
 Scenes::Scenes(Runtime& rt) : rt_(rt) {
   if (!rt.options().scenesDir.empty()) {
     folder_ = rt.options().scenesDir;
   } else if (const char* env = std::getenv("SKYHUNT_SCENES_DIR"); env && *env) {
     folder_ = env;
   } else {
-    folder_ = std::string(SKYHUNT_SOURCE_DIR) + "/scenes";
+    folder_ = defaultScenesFolder();
   }
 }
 
