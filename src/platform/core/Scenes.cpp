@@ -330,7 +330,8 @@ class Builder {
         if (!t) fail("object '" + head + "' has no child '" + ref.substr(slash + 1) + "'");
         return &t->object();
       }
-      fail("no object with id '" + head + "'");
+      // Called directly: a Debug build does not see that the virtual call never returns.
+      ApplyContext::fail("no object with id '" + head + "'");
     }
     TemplateRef resolveTemplate(const std::string& name) override {
       auto it = b_.doc_->templates.find(name);
