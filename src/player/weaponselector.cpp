@@ -1,5 +1,7 @@
 #include "player/weaponselector.h"
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "hunt/HUDMenuController.h"
@@ -25,6 +27,14 @@ bool weaponselector::owns(int slot) const {
   return slot >= 0 && slot < static_cast<int>(HaveWeapons.size()) && HaveWeapons[static_cast<std::size_t>(slot)];
 }
 
+// Reserves are added to by pickups and by calls from scripts; a sum past the int range stays at its end.
+static int addAmmo(int reserve, int amount) {
+  const std::int64_t sum = std::int64_t{reserve} + amount;
+  if (sum > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  if (sum < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  return static_cast<int>(sum);
+}
+
 int weaponselector::reserveInHand() const {
   if (currentWeapon < 0 || currentWeapon >= static_cast<int>(WeaponsAmmo.size())) return -1;
   return WeaponsAmmo[static_cast<std::size_t>(currentWeapon)];
@@ -37,8 +47,10 @@ SceneObject* weaponselector::gun(int slot) const {
 
 void weaponselector::InitCurrentWeaponAmmo(int amount) {
   if (WeaponsAmmo.empty()) WeaponsAmmo.assign(Weapons.size(), 0);
-  if (currentWeapon >= 0 && currentWeapon < static_cast<int>(WeaponsAmmo.size()))
-    WeaponsAmmo[static_cast<std::size_t>(currentWeapon)] += amount;
+  if (currentWeapon >= 0 && currentWeapon < static_cast<int>(WeaponsAmmo.size())) {
+    int& reserve = WeaponsAmmo[static_cast<std::size_t>(currentWeapon)];
+    reserve = addAmmo(reserve, amount);
+  }
 }
 
 void weaponselector::UpdateCurrentWeaponAmmo(int amount) {
@@ -49,7 +61,7 @@ void weaponselector::UpdateCurrentWeaponAmmo(int amount) {
 void weaponselector::PickAmmo(int slot, int amount) {
   if (slot < 0 || slot >= static_cast<int>(WeaponsAmmo.size())) return;
   int& reserve = WeaponsAmmo[static_cast<std::size_t>(slot)];
-  reserve += amount;
+  reserve = addAmmo(reserve, amount);
   if (slot == currentWeapon)
     if (SceneObject* g = gun(slot)) g->send("pickAmmo", reserve, Receiver::Required);
 }

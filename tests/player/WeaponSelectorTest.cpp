@@ -2,6 +2,7 @@
 // reserves and the ammunition read-out.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "PlayerFixture.h"
@@ -220,6 +221,24 @@ TEST_F(WeaponSelectorTest, PickedUpAmmoReachesTheGunInHandOnly) {
   EXPECT_EQ(probe(2).lastPickAmmo, -1);
   inv->PickAmmo(9, 5);  // no such slot: nothing happens
   EXPECT_EQ(inv->WeaponsAmmo, (std::vector<int>{15, 20, 35, 40}));
+}
+
+TEST_F(WeaponSelectorTest, ReservesStayInRangeHoweverMuchIsAdded) {
+  // A script can hand the inventory any int ("call Player InitCurrentWeaponAmmo 2147483647").
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  scene(R"(, "HaveWeapons": [true, true, true, true], "WeaponsAmmo": [10, 20, 30, 40])");
+  frames(1);
+  inv->InitCurrentWeaponAmmo(kMax);
+  inv->InitCurrentWeaponAmmo(kMax);
+  EXPECT_EQ(inv->WeaponsAmmo[0], kMax);
+  inv->PickAmmo(0, 1);
+  EXPECT_EQ(inv->WeaponsAmmo[0], kMax);
+  EXPECT_EQ(probe(0).lastPickAmmo, kMax);
+  inv->PickAmmo(1, kMin);
+  inv->PickAmmo(1, kMin);
+  EXPECT_EQ(inv->WeaponsAmmo[1], kMin);
+  inv->PickAmmo(2, -5);  // an ordinary sum still adds up
+  EXPECT_EQ(inv->WeaponsAmmo[2], 25);
 }
 
 TEST_F(WeaponSelectorTest, AGunInHandThatCannotTakeAmmoIsReported) {
