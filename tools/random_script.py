@@ -86,7 +86,7 @@ def command(rng, buttons, wild, ops):
     if r < 0.50:
         return "%s %s" % (rng.choice(["hold", "release", "tap"]), rng.choice(BUTTONS))
     if r < 0.58:
-        limit = 1e7 if wild and rng.random() < 0.3 else 2000
+        limit = 1e6 if wild and rng.random() < 0.3 else 2000
         return "look %.1f %.1f" % (rng.uniform(-limit, limit), rng.uniform(-limit, limit))
     if r < 0.62:
         return "key 27"

@@ -76,6 +76,8 @@ TEST(ScriptParse, ABadLineNamesTheFileAndTheLine) {
       {"2 press Play Now", "'press' is written"},
       {"2 axis Sideways 1", "'Sideways' is not a control axis"},
       {"2 axis Horizontal lots", "'lots' is not a number"},
+      {"2 look 1e38 0", "'1e38' is out of range"},
+      {"2 axis Vertical -2000000", "'-2000000' is out of range"},
       {"2 hold Dance", "'Dance' is not a control button"},
       {"2 tap", "'tap' is written: <time> tap <button>"},
       {"2 key escape", "'escape' is not a key code"},

@@ -1,6 +1,7 @@
 #include "platform/input/ScriptedInput.h"
 
 #include <cerrno>
+#include <cmath>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
@@ -15,6 +16,9 @@
 namespace sky {
 
 namespace {
+
+// Far beyond any stick or mouse: a script value past it is a mistake, not a move.
+constexpr double kMaxInputValue = 1e6;
 
 // One word of a line, and whether it was written in double quotes.
 struct Word {
@@ -111,6 +115,7 @@ std::vector<ScriptCommand> parseScript(std::string_view text, const std::string&
     auto number = [&](const std::string& s) {
       double d = 0;
       if (!toDouble(s, d)) fail("'" + s + "' is not a number");
+      if (std::fabs(d) > kMaxInputValue) fail("'" + s + "' is out of range (at most 1000000 either way)");
       return static_cast<float>(d);
     };
     if (verb == "press") {
