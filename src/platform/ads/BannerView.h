@@ -2,47 +2,17 @@
 // A banner: a strip of the screen that shows an ad once loaded and stays until hidden or destroyed.
 // A handle: copies share one ad. Dropping every copy does not cancel a load in flight; the network
 // finishes it and delivers its events first, as a real SDK would.
-#include <memory>
 #include <string>
+#include <utility>
 
-#include "platform/ads/AdEvent.h"
-#include "platform/ads/AdRequest.h"
-#include "platform/ads/AdTypes.h"
+#include "platform/ads/PlacedAdView.h"
 
 namespace sky {
 
-namespace ads_detail {
-struct AdState;
-}
-
-class BannerView {
+class BannerView : public PlacedAdView {
  public:
-  BannerView(std::string adUnitId, AdSize size, AdPosition position);
-
-  // Asks the network for an ad; loaded or failed-to-load follows in a later pump. The view shows
-  // itself once loaded.
-  void loadAd(const AdRequest& request);
-  // Whether an ad has arrived.
-  bool isLoaded() const;
-  // Hides the view (it stays loaded).
-  void hide();
-  // Shows a hidden view again.
-  void show();
-  // Removes the view for good: it unloads, and no event of it arrives any more.
-  void destroy();
-
-  const std::string& adUnitId() const;
-  AdSize size() const;
-  AdPosition position() const;
-
-  AdEvent<>& onLoaded();
-  AdEvent<const std::string&>& onFailedToLoad();  // the network's message
-  AdEvent<>& onOpening();                          // the player tapped it
-  AdEvent<>& onClosed();                           // back from what the tap opened
-  AdEvent<>& onLeavingApplication();               // the tap leaves the game
-
- private:
-  std::shared_ptr<ads_detail::AdState> state_;
+  BannerView(std::string adUnitId, AdSize size, AdPosition position)
+      : PlacedAdView(AdKind::Banner, std::move(adUnitId), size, position) {}
 };
 
 }  // namespace sky

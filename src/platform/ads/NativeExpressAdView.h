@@ -1,48 +1,17 @@
 #pragma once
 // A native-express view: an ad of a custom size that sits on the screen like a banner once loaded.
-// A handle: copies share one ad. Dropping every copy does not cancel a load in flight; the network
-// finishes it and delivers its events first, as a real SDK would.
-#include <memory>
+// A handle: copies share one ad, as with a banner.
 #include <string>
+#include <utility>
 
-#include "platform/ads/AdEvent.h"
-#include "platform/ads/AdRequest.h"
-#include "platform/ads/AdTypes.h"
+#include "platform/ads/PlacedAdView.h"
 
 namespace sky {
 
-namespace ads_detail {
-struct AdState;
-}
-
-class NativeExpressAdView {
+class NativeExpressAdView : public PlacedAdView {
  public:
-  NativeExpressAdView(std::string adUnitId, AdSize size, AdPosition position);
-
-  // Asks the network for an ad; loaded or failed-to-load follows in a later pump. The view shows
-  // itself once loaded.
-  void loadAd(const AdRequest& request);
-  // Whether an ad has arrived.
-  bool isLoaded() const;
-  // Hides the view (it stays loaded).
-  void hide();
-  // Shows a hidden view again.
-  void show();
-  // Removes the view for good: it unloads, and no event of it arrives any more.
-  void destroy();
-
-  const std::string& adUnitId() const;
-  AdSize size() const;
-  AdPosition position() const;
-
-  AdEvent<>& onLoaded();
-  AdEvent<const std::string&>& onFailedToLoad();  // the network's message
-  AdEvent<>& onOpening();                          // the player tapped it
-  AdEvent<>& onClosed();                           // back from what the tap opened
-  AdEvent<>& onLeavingApplication();               // the tap leaves the game
-
- private:
-  std::shared_ptr<ads_detail::AdState> state_;
+  NativeExpressAdView(std::string adUnitId, AdSize size, AdPosition position)
+      : PlacedAdView(AdKind::NativeExpress, std::move(adUnitId), size, position) {}
 };
 
 }  // namespace sky
