@@ -11,6 +11,8 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/device/Log.h"
+
 namespace sky {
 namespace {
 
@@ -151,6 +153,31 @@ FileRead readWholeFile(const std::string& path, std::string& bytes, std::string*
   if (bad) return fail("read error");
   bytes.resize(got);
   return FileRead::Ok;
+}
+
+void DamagedCopy::keep(const std::string& path, std::string_view what) {
+  const std::string copy = path + std::string(kDamagedFileSuffix);
+  const std::string name(what);
+  if (bytesPending) {
+    std::string error;
+    if (writeFileAtomically(copy, bytes, &error)) {
+      bytesPending = false;
+      bytes = std::string();
+      Log::info("Kept the damaged " + name + " as " + copy);
+    } else {
+      Log::warning("Could not keep a copy of the damaged " + name + " as " + copy + ": " + error);
+    }
+  }
+  if (unreadablePending) {
+    if (::rename(path.c_str(), copy.c_str()) == 0) {
+      unreadablePending = false;
+      Log::info("Moved the unreadable " + name + " to " + copy);
+    } else if (errno == ENOENT || errno == ENOTDIR) {
+      unreadablePending = false;
+    } else {
+      Log::warning("Could not move the unreadable " + name + " " + path + " to " + copy + ": " + std::strerror(errno));
+    }
+  }
 }
 
 }  // namespace sky

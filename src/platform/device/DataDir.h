@@ -24,6 +24,23 @@ class DataDir {
 // false, leaves `path` as it was and, when `error` is given, says what went wrong.
 bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error);
 
+// Ending of the copy kept of a damaged file.
+inline constexpr std::string_view kDamagedFileSuffix = ".damaged";
+
+// A damaged save or settings file waiting to be kept beside itself as "<path>.damaged" before the
+// next write replaces it: either its bytes (it read, but parts of it did not parse) or the file
+// itself, moved aside (it could not be read at all).
+struct DamagedCopy {
+  std::string bytes;
+  bool bytesPending = false;
+  bool unreadablePending = false;
+
+  bool pending() const { return bytesPending || unreadablePending; }
+  // Keeps what is pending beside `path`; `what` names the file in log lines ("store file").
+  // What fails stays pending and is tried again on the next call.
+  void keep(const std::string& path, std::string_view what);
+};
+
 enum class FileRead { Ok, Missing, Failed };
 // Reads the whole regular file at `path` into `bytes`. Missing: there is no such file (nor its
 // folder). Failed: it exists but cannot be read, is not a regular file or is over `maxBytes`;

@@ -902,17 +902,29 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3&
   return hits;
 }
 
-void PhysicsWorld::sphereOverlap(const Vec3& centre, float radius, uint32_t layerMask, std::vector<BodyId>& out,
-                                 bool hitTriggers) const {
-  out.clear();
-  if (!finite(centre) || !std::isfinite(radius) || radius < 0.0f) return;
+namespace {
+
+// Runs a sphere probe against the world; false (and no contact) for a sphere that is not one.
+bool touchSphere(PhysicsWorld::Impl& impl, const Vec3& centre, float radius, OverlapCollector& cb) {
+  if (!finite(centre) || !std::isfinite(radius) || radius < 0.0f) return false;
   btSphereShape sphere(std::max(radius, 1e-4f));
   btCollisionObject probe;
   probe.setCollisionShape(&sphere);
   probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(centre)));
   probe.setUserIndex(-1);
-  OverlapCollector cb(layerMask, hitTriggers, &probe);
-  impl_->world.contactTest(&probe, cb);
+  cb.probe = &probe;
+  impl.world.contactTest(&probe, cb);
+  cb.probe = nullptr;
+  return true;
+}
+
+}  // namespace
+
+void PhysicsWorld::sphereOverlap(const Vec3& centre, float radius, uint32_t layerMask, std::vector<BodyId>& out,
+                                 bool hitTriggers) const {
+  out.clear();
+  OverlapCollector cb(layerMask, hitTriggers, nullptr);
+  if (!touchSphere(*impl_, centre, radius, cb)) return;
   std::sort(cb.indices.begin(), cb.indices.end());
   cb.indices.erase(std::unique(cb.indices.begin(), cb.indices.end()), cb.indices.end());
   for (int index : cb.indices) {
@@ -924,14 +936,8 @@ void PhysicsWorld::sphereOverlap(const Vec3& centre, float radius, uint32_t laye
 void PhysicsWorld::sphereOverlapParts(const Vec3& centre, float radius, uint32_t layerMask, std::vector<RaycastHit>& out,
                                       bool hitTriggers) const {
   out.clear();
-  if (!finite(centre) || !std::isfinite(radius) || radius < 0.0f) return;
-  btSphereShape sphere(std::max(radius, 1e-4f));
-  btCollisionObject probe;
-  probe.setCollisionShape(&sphere);
-  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(centre)));
-  probe.setUserIndex(-1);
-  OverlapCollector cb(layerMask, hitTriggers, &probe);
-  impl_->world.contactTest(&probe, cb);
+  OverlapCollector cb(layerMask, hitTriggers, nullptr);
+  if (!touchSphere(*impl_, centre, radius, cb)) return;
   std::sort(cb.parts.begin(), cb.parts.end());
   cb.parts.erase(std::unique(cb.parts.begin(), cb.parts.end()), cb.parts.end());
   for (const auto& [index, part] : cb.parts) {

@@ -62,7 +62,7 @@ void EngineStore::load() {
       Log::warning("Preference file " + path_ + " could not be read (" + error +
                    "); starting empty, the file is moved to " + path_ + std::string(kDamagedSuffix) +
                    " before the next save");
-      unreadablePending_ = true;
+      damaged_.unreadablePending = true;
       return;
     case FileRead::Ok:
       break;
@@ -93,8 +93,8 @@ void EngineStore::load() {
   if (doc.is_discarded() || !doc.is_object()) values_.clear();
   Log::warning("Preference file " + path_ + " is damaged: " + problem + "; the file is copied to " + path_ +
                std::string(kDamagedSuffix) + " before the next save");
-  damagedBytes_ = bytes;
-  damagedPending_ = true;
+  damaged_.bytes = bytes;
+  damaged_.bytesPending = true;
 }
 
 std::int32_t EngineStore::getInt(std::string_view key, std::int32_t def) const {
@@ -143,27 +143,7 @@ void EngineStore::deleteKey(std::string_view key) {
   flush();
 }
 
-void EngineStore::keepDamagedCopy() {
-  const std::string copy = path_ + std::string(kDamagedSuffix);
-  if (damagedPending_) {
-    std::string error;
-    if (writeFileAtomically(copy, damagedBytes_, &error)) {
-      damagedPending_ = false;
-      damagedBytes_ = std::string();
-      Log::info("Kept the damaged preference file as " + copy);
-    } else {
-      Log::warning("Could not keep a copy of the damaged preference file as " + copy + ": " + error);
-    }
-  }
-  if (unreadablePending_) {
-    if (::rename(path_.c_str(), copy.c_str()) == 0 || errno == ENOENT || errno == ENOTDIR) {
-      unreadablePending_ = false;
-    } else {
-      Log::warning("Could not move the unreadable preference file " + path_ + " to " + copy + ": " +
-                   std::strerror(errno));
-    }
-  }
-}
+void EngineStore::keepDamagedCopy() { damaged_.keep(path_, "preference file"); }
 
 bool EngineStore::flush() {
   if (!changed_) return true;
@@ -177,7 +157,7 @@ bool EngineStore::flush() {
   }
   // Invalid UTF-8 in a string becomes U+FFFD rather than making the whole save fail.
   const std::string bytes = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-  if (damagedPending_ || unreadablePending_) keepDamagedCopy();
+  if (damaged_.pending()) keepDamagedCopy();
   std::string error;
   bool ok = writeFileAtomically(path_, bytes, &error);
   if (!ok) {

@@ -7,12 +7,14 @@
 #include <string_view>
 #include <variant>
 
+#include "platform/device/DataDir.h"
+
 namespace sky {
 
 class EngineStore {
  public:
   static constexpr std::string_view kFileName = "prefs.json";
-  static constexpr std::string_view kDamagedSuffix = ".damaged";
+  static constexpr std::string_view kDamagedSuffix = kDamagedFileSuffix;
 
   // A store backed by the file at `path`, read now (a missing file is an empty store).
   explicit EngineStore(std::string path);
@@ -51,9 +53,7 @@ class EngineStore {
   std::string path_;
   std::map<std::string, Value, std::less<>> values_;
   bool changed_ = false;
-  std::string damagedBytes_;
-  bool damagedPending_ = false;
-  bool unreadablePending_ = false;
+  DamagedCopy damaged_;
 };
 
 }  // namespace sky

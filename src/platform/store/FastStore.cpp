@@ -208,7 +208,7 @@ void FastStore::load() {
       Log::warning("Store file " + path_ + " could not be read (" + error +
                    "); starting from defaults, the file is moved to " + path_ + std::string(kDamagedSuffix) +
                    " before the next save");
-      unreadablePending_ = true;
+      damaged_.unreadablePending = true;
       return;
     case FileRead::Ok:
       break;
@@ -247,8 +247,8 @@ void FastStore::load() {
                  " unreadable entries (first: " + firstProblem + "); kept " + std::to_string(slots_.size()) +
                  " readable entries, the file is copied to " + path_ + std::string(kDamagedSuffix) +
                  " before the next save");
-    damagedBytes_ = std::move(bytes);
-    damagedPending_ = true;
+    damaged_.bytes = std::move(bytes);
+    damaged_.bytesPending = true;
   }
 }
 
@@ -377,29 +377,7 @@ bool FastStore::writeFile(std::string_view bytes, std::string* error) const {
   return writeFileAtomically(path_, bytes, error);
 }
 
-void FastStore::keepDamagedCopy() {
-  const std::string copy = path_ + std::string(kDamagedSuffix);
-  if (damagedPending_) {
-    std::string error;
-    if (writeFileAtomically(copy, damagedBytes_, &error)) {
-      damagedPending_ = false;
-      damagedBytes_ = std::string();
-      Log::info("Kept the damaged store file as " + copy);
-    } else {
-      Log::warning("Could not keep a copy of the damaged store file as " + copy + ": " + error);
-    }
-  }
-  if (unreadablePending_) {
-    if (::rename(path_.c_str(), copy.c_str()) == 0) {
-      unreadablePending_ = false;
-      Log::info("Moved the unreadable store file to " + copy);
-    } else if (errno == ENOENT || errno == ENOTDIR) {
-      unreadablePending_ = false;
-    } else {
-      Log::warning("Could not move the unreadable store file " + path_ + " to " + copy + ": " + std::strerror(errno));
-    }
-  }
-}
+void FastStore::keepDamagedCopy() { damaged_.keep(path_, "store file"); }
 
 bool FastStore::flush() {
   if (!changed_) return true;
@@ -408,7 +386,7 @@ bool FastStore::flush() {
     return true;
   }
   serializeInto(buffer_);
-  if (damagedPending_ || unreadablePending_) keepDamagedCopy();
+  if (damaged_.pending()) keepDamagedCopy();
   std::string error;
   if (!writeFile(buffer_, &error)) {
     Log::warning("Could not save store file " + path_ + ": " + error +

@@ -14,13 +14,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/device/DataDir.h"
+
 namespace sky {
 
 class FastStore {
  public:
   static constexpr std::string_view kFileName = "a.bin";
   // Where a damaged file is kept (beside it) before a save replaces it.
-  static constexpr std::string_view kDamagedSuffix = ".damaged";
+  static constexpr std::string_view kDamagedSuffix = kDamagedFileSuffix;
 
   enum class Type : std::uint8_t { String, Int, Bool, Float, Unsupported };
 
@@ -121,11 +123,9 @@ class FastStore {
   std::vector<Slot> slots_;
   std::unordered_map<std::string, std::uint32_t, KeyHash, std::equal_to<>> index_;
   bool changed_ = false;
-  // The file as read, when parts of it could not be understood: kept beside it before replacing.
-  std::string damagedBytes_;
-  bool damagedPending_ = false;
-  // The file exists but could not be read at all: moved aside before replacing.
-  bool unreadablePending_ = false;
+  // The file as read when parts of it could not be understood, or the file that could not be read
+  // at all: kept beside it before the next save replaces it.
+  DamagedCopy damaged_;
   mutable std::string buffer_;
   // The game reads and writes its keys in the same order every time, so the slot after the last
   // one found is tried before the hash table.
