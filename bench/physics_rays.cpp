@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
+#include "RayBench.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/PhysicsWorld.h"
 
@@ -20,14 +20,9 @@ using sky::PhysicsWorld;
 using sky::Shape;
 using sky::Vec3;
 
-struct Ray {
-  Vec3 origin;
-  Vec3 direction;
-  btVector3 from;
-  btVector3 to;
-};
-
-constexpr float kRange = 100.0f;
+using raybench::bareRay;
+using raybench::kRange;
+using raybench::Ray;
 
 struct Scene {
   PhysicsWorld world;
@@ -76,18 +71,6 @@ inline bool worldRay(const Scene& s, const Ray& r) {
   const auto hit = s.world.raycast(r.origin, r.direction, kRange);
   benchmark::DoNotOptimize(hit);
   return hit.has_value();
-}
-
-// Bare Bullet's closest-hit ray. `exact` asks for the GJK ray-versus-convex test that the game's
-// rays use (exact hits on boxes and capsules); without it Bullet takes its approximate sub-simplex
-// cast, about twice as fast and a few millimetres off on some shapes.
-inline bool bareRay(btDiscreteDynamicsWorld& bw, const Ray& r, bool exact = true) {
-  btCollisionWorld::ClosestRayResultCallback cb(r.from, r.to);
-  if (exact) cb.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-  bw.rayTest(r.from, r.to, cb);
-  benchmark::DoNotOptimize(cb.m_hitPointWorld);
-  benchmark::DoNotOptimize(cb.m_hitNormalWorld);
-  return cb.hasHit();
 }
 
 void BM_RayPhysicsWorld(benchmark::State& state) {

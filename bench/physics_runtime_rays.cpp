@@ -15,8 +15,8 @@
 #include "platform/device/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
+#include "RayBench.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -24,14 +24,9 @@ namespace {
 
 using sky::Vec3;
 
-struct Ray {
-  Vec3 origin;
-  Vec3 direction;
-  btVector3 from;
-  btVector3 to;
-};
-
-constexpr float kRange = 100.0f;
+using raybench::bareRay;
+using raybench::kRange;
+using raybench::Ray;
 
 struct Range {
   std::unique_ptr<sky::Runtime> runtime;
@@ -101,18 +96,6 @@ inline bool runtimeRay(const Ray& r) {
   const auto hit = sky::Physics::Raycast(r.origin, r.direction, kRange);
   benchmark::DoNotOptimize(hit);
   return hit.has_value();
-}
-
-// Bare Bullet's closest-hit ray. `exact` asks for the GJK ray-versus-convex test that the game's
-// rays use (exact hits on boxes and capsules); without it Bullet takes its approximate sub-simplex
-// cast, about twice as fast and a few millimetres off on some shapes.
-inline bool bareRay(btDiscreteDynamicsWorld& bw, const Ray& r, bool exact = true) {
-  btCollisionWorld::ClosestRayResultCallback cb(r.from, r.to);
-  if (exact) cb.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-  bw.rayTest(r.from, r.to, cb);
-  benchmark::DoNotOptimize(cb.m_hitPointWorld);
-  benchmark::DoNotOptimize(cb.m_hitNormalWorld);
-  return cb.hasHit();
 }
 
 btDiscreteDynamicsWorld& bareWorld() { return sky::physics_detail::bulletWorld(*sky::Physics::world()); }
