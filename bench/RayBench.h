@@ -1,9 +1,8 @@
 #pragma once
 // What both ray benchmarks share: a ray kept in the game's and in Bullet's terms, and bare
 // Bullet's closest-hit ray test as the baseline.
-#include <benchmark/benchmark.h>
-
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <benchmark/benchmark.h>
 
 #include "platform/physics/PhysicsInternal.h"
 

@@ -8,7 +8,6 @@
 #include <random>
 #include <vector>
 
-
 #include "RayBench.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -40,9 +39,15 @@ struct Scene {
     for (int i = 0; i < 30; ++i) {
       BodyDesc d;
       switch (i % 3) {
-        case 0: d.shape = Shape::box(Vec3(size(rng), size(rng), size(rng))); break;
-        case 1: d.shape = Shape::sphere(size(rng)); break;
-        default: d.shape = Shape::capsule(0.5f * size(rng), 2.0f * size(rng) + 0.5f); break;
+        case 0:
+          d.shape = Shape::box(Vec3(size(rng), size(rng), size(rng)));
+          break;
+        case 1:
+          d.shape = Shape::sphere(size(rng));
+          break;
+        default:
+          d.shape = Shape::capsule(0.5f * size(rng), 2.0f * size(rng) + 0.5f);
+          break;
       }
       d.position = Vec3(spot(rng), 1.0f + 0.5f * size(rng), spot(rng));
       d.rotation = glm::angleAxis(angle(rng), glm::normalize(Vec3(unit(rng), 1.0f, unit(rng))));
@@ -57,7 +62,7 @@ struct Scene {
       r.from = sky::physics_detail::toBt(r.origin);
       r.to = sky::physics_detail::toBt(r.origin + r.direction * kRange);
       rays.push_back(r);
-      hits += world.raycast(r.origin, r.direction, kRange) ? 1 : 0;
+      hits += world.castRay(r.origin, r.direction, kRange) ? 1 : 0;
     }
   }
 };
@@ -68,7 +73,7 @@ Scene& scene() {
 }
 
 inline bool worldRay(const Scene& s, const Ray& r) {
-  const auto hit = s.world.raycast(r.origin, r.direction, kRange);
+  const auto hit = s.world.castRay(r.origin, r.direction, kRange);
   benchmark::DoNotOptimize(hit);
   return hit.has_value();
 }

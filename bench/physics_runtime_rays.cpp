@@ -1,4 +1,4 @@
-// Cost of a closest-hit ray cast the way scripts cast it, Physics::Raycast on a running scene
+// Cost of a closest-hit ray cast the way scripts cast it, Physics::nearestHit on a running scene
 // (collider components on scene objects, hit mapped back to collider, rigid body and object),
 // beside a bare Bullet rayTest (same exact ray-versus-convex test) on the very same Bullet world,
 // with the same rays, in the same run.
@@ -11,14 +11,13 @@
 #include <random>
 #include <vector>
 
+#include "RayBench.h"
 #include "platform/core/Runtime.h"
 #include "platform/device/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
-
-#include "RayBench.h"
+#include "platform/physics/PhysicsBody.h"
 #include "platform/physics/PhysicsInternal.h"
-#include "platform/physics/Rigidbody.h"
 
 namespace {
 
@@ -48,8 +47,12 @@ struct Range {
       o->transform().setPosition(Vec3(spot(rng), 1.0f + 0.5f * size(rng), spot(rng)));
       o->transform().setEulerAngles(Vec3(20.0f * unit(rng), angle(rng), 20.0f * unit(rng)));
       switch (i % 4) {
-        case 0: o->add<sky::BoxCollider>()->size = Vec3(2 * size(rng), 2 * size(rng), 2 * size(rng)); break;
-        case 1: o->add<sky::SphereCollider>()->radius = size(rng); break;
+        case 0:
+          o->add<sky::BoxCollider>()->size = Vec3(2 * size(rng), 2 * size(rng), 2 * size(rng));
+          break;
+        case 1:
+          o->add<sky::SphereCollider>()->radius = size(rng);
+          break;
         case 2: {
           auto* c = o->add<sky::CapsuleCollider>();
           c->radius = 0.5f * size(rng);
@@ -57,7 +60,7 @@ struct Range {
           break;
         }
         default: {  // a loose crate: a rigid body made of two boxes
-          o->add<sky::Rigidbody>()->isKinematic = true;
+          o->add<sky::PhysicsBody>()->isKinematic = true;
           sky::SceneObject* lid = runtime->create("Lid", o);
           lid->transform().setLocalPosition(Vec3(0, 0.4f, 0));
           lid->add<sky::BoxCollider>()->size = Vec3(1, 0.2f, 1);
@@ -74,7 +77,7 @@ struct Range {
       r.from = sky::physics_detail::toBt(r.origin);
       r.to = sky::physics_detail::toBt(r.origin + r.direction * kRange);
       rays.push_back(r);
-      const auto hit = sky::Physics::Raycast(r.origin, r.direction, kRange);
+      const auto hit = sky::Physics::nearestHit(r.origin, r.direction, kRange);
       hits += hit && hit->collider != nullptr ? 1 : 0;
     }
   }
@@ -93,7 +96,7 @@ Range& range(int shapes) {
 }
 
 inline bool runtimeRay(const Ray& r) {
-  const auto hit = sky::Physics::Raycast(r.origin, r.direction, kRange);
+  const auto hit = sky::Physics::nearestHit(r.origin, r.direction, kRange);
   benchmark::DoNotOptimize(hit);
   return hit.has_value();
 }

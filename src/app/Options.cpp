@@ -105,9 +105,12 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
       if (c2 == std::string::npos || !number(v.substr(0, c1), o.huntEnv) ||
           !number(v.substr(c1 + 1, c2 - c1 - 1), o.huntBird) || !number(v.substr(c2 + 1), o.huntLevel))
         return error = "--hunt needs ENV:BIRD:LEVEL, for example 1:1:0, not '" + v + "'", false;
-      if (o.huntEnv < 1 || o.huntEnv > 3) return error = "--hunt: environment must be 1 to 3, not " + std::to_string(o.huntEnv), false;
-      if (o.huntBird < 1 || o.huntBird > 7) return error = "--hunt: bird must be 1 to 7, not " + std::to_string(o.huntBird), false;
-      if (o.huntLevel < 0 || o.huntLevel > 9) return error = "--hunt: level index must be 0 to 9, not " + std::to_string(o.huntLevel), false;
+      if (o.huntEnv < 1 || o.huntEnv > 3)
+        return error = "--hunt: environment must be 1 to 3, not " + std::to_string(o.huntEnv), false;
+      if (o.huntBird < 1 || o.huntBird > 7)
+        return error = "--hunt: bird must be 1 to 7, not " + std::to_string(o.huntBird), false;
+      if (o.huntLevel < 0 || o.huntLevel > 9)
+        return error = "--hunt: level index must be 0 to 9, not " + std::to_string(o.huntLevel), false;
       o.hunt = true;
     } else {
       error = "unknown option '" + a + "' (see --help)";

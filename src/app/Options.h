@@ -9,15 +9,15 @@ namespace sky {
 
 struct Options {
   bool headless = false;
-  std::optional<long long> frames;    // stop after this many frames
-  std::optional<double> seconds;      // stop after this much (virtual) real time
-  std::string scene;                  // start here instead of the first scene
+  std::optional<long long> frames;  // stop after this many frames
+  std::optional<double> seconds;    // stop after this much (virtual) real time
+  std::string scene;                // start here instead of the first scene
   std::string dataDir;
   std::optional<std::uint64_t> seed;
   std::string logFile;
   std::string scriptFile;
-  std::string screenshot;             // window build: write a PNG of the last frame
-  bool stats = false;                 // print draw calls and frame times at the end
+  std::string screenshot;  // window build: write a PNG of the last frame
+  bool stats = false;      // print draw calls and frame times at the end
   bool fullscreen = false;
   bool vsync = true;
   int width = 1280, height = 720;

@@ -65,9 +65,10 @@ class StatsLine {
  private:
   void print(const std::string& scene, long long frames, double seconds, double cpu) const {
     const double n = static_cast<double>(std::max(frames, 1LL));
-    std::printf("[stats] draw calls %d, frame %.2f ms (render %.2f ms), %d triangles, %d instances, %d culled, scene \"%s\"\n",
-                last_.drawCalls, 1000.0 * seconds / n, 1000.0 * cpu / n, last_.triangles, last_.instances,
-                last_.culled, scene.c_str());
+    std::printf(
+        "[stats] draw calls %d, frame %.2f ms (render %.2f ms), %d triangles, %d instances, %d culled, scene \"%s\"\n",
+        last_.drawCalls, 1000.0 * seconds / n, 1000.0 * cpu / n, last_.triangles, last_.instances, last_.culled,
+        scene.c_str());
     std::fflush(stdout);
   }
   RenderStats last_;
@@ -90,7 +91,9 @@ class EventFeed {
     ui::UIInput* pointer = rt_.system<ui::UIInput>();
     Device& device = rt_.device();
     switch (e.type) {
-      case WindowEventType::Quit: quit = true; break;
+      case WindowEventType::Quit:
+        quit = true;
+        break;
       case WindowEventType::Resized:
         if (pointer) pointer->setScreenSize(static_cast<float>(e.width), static_cast<float>(e.height));
         break;
@@ -98,15 +101,20 @@ class EventFeed {
         focusLost = true;
         letGo();
         break;
-      case WindowEventType::FocusGained: focusLost = false; break;
+      case WindowEventType::FocusGained:
+        focusLost = false;
+        break;
       case WindowEventType::WillEnterBackground:
       case WindowEventType::DidEnterBackground:
         background = true;
         letGo();
         break;
       case WindowEventType::WillEnterForeground:
-      case WindowEventType::DidEnterForeground: background = false; break;
-      case WindowEventType::LowMemory: break;
+      case WindowEventType::DidEnterForeground:
+        background = false;
+        break;
+      case WindowEventType::LowMemory:
+        break;
       case WindowEventType::KeyDown:
         if (e.repeat) break;
         if (e.key == KeyF11 || (e.key == KeyReturn && (keys_.count(KeyLeftAlt) || keys_.count(KeyRightAlt)))) {
@@ -131,8 +139,8 @@ class EventFeed {
       case WindowEventType::MouseButtonUp: {
         const bool down = e.type == WindowEventType::MouseButtonDown;
         if (e.button == MouseLeft) {
-          const bool taken = pointerEvent(down ? ui::PointerKind::Down : ui::PointerKind::Up, ui::kMousePointer,
-                                          Vec2(e.x, e.y));
+          const bool taken =
+              pointerEvent(down ? ui::PointerKind::Down : ui::PointerKind::Up, ui::kMousePointer, Vec2(e.x, e.y));
           // A click on an interface button presses that button only; it does not also fire.
           ui::UIInput* ui = rt_.system<ui::UIInput>();
           const bool onWidget = down && !rt_.device().pointerLocked() && ui && ui->widgetAt(Vec2(e.x, e.y));
@@ -162,7 +170,8 @@ class EventFeed {
         if (kind == ui::PointerKind::Up) fingers_.erase(e.id);
         break;
       }
-      case WindowEventType::ControllerAdded: break;
+      case WindowEventType::ControllerAdded:
+        break;
       case WindowEventType::ControllerRemoved:
         if (controls) controls->releaseDevices();
         break;
@@ -174,8 +183,10 @@ class EventFeed {
         if (controls) controls->controllerButton(e.button, e.type == WindowEventType::ControllerButtonDown);
         // The controller's Back button is the back key, as on a phone.
         if (e.button == static_cast<int>(ControllerButton::Back)) {
-          if (e.type == WindowEventType::ControllerButtonDown) device.pressKey(KeyEscape);
-          else device.releaseKey(KeyEscape);
+          if (e.type == WindowEventType::ControllerButtonDown)
+            device.pressKey(KeyEscape);
+          else
+            device.releaseKey(KeyEscape);
         }
         break;
     }
@@ -203,10 +214,18 @@ class EventFeed {
     if (id == ui::kMousePointer && rt_.device().pointerLocked() && kind != ui::PointerKind::Up) return false;
     if (ui::handleOverlayPointer(*pointer, kind, id, at)) return true;
     switch (kind) {
-      case ui::PointerKind::Down: pointer->pointerDown(id, at); break;
-      case ui::PointerKind::Move: pointer->pointerMove(id, at); break;
-      case ui::PointerKind::Up: pointer->pointerUp(id, at); break;
-      case ui::PointerKind::Cancel: pointer->cancelPointers(); break;
+      case ui::PointerKind::Down:
+        pointer->pointerDown(id, at);
+        break;
+      case ui::PointerKind::Move:
+        pointer->pointerMove(id, at);
+        break;
+      case ui::PointerKind::Up:
+        pointer->pointerUp(id, at);
+        break;
+      case ui::PointerKind::Cancel:
+        pointer->cancelPointers();
+        break;
     }
     return false;
   }
@@ -324,7 +343,8 @@ int runWindow(Session& s) {
     if (last) break;
 
     if (paced) {
-      const auto due = now + std::chrono::duration_cast<WallClock::duration>(std::chrono::duration<double>(paceSeconds));
+      const auto due =
+          now + std::chrono::duration_cast<WallClock::duration>(std::chrono::duration<double>(paceSeconds));
       if (WallClock::now() < due) std::this_thread::sleep_until(due);
     }
   }

@@ -49,7 +49,9 @@ void GameMaster::onFirstFrame() {
   DataCentre::Load();
   const int env = DataCentre::EnvID;
   if (env >= 1 && env <= 3) {
-    const int bird = env == 1 ? DataCentre::BirdID_Env01 : env == 2 ? DataCentre::BirdID_Env02 : DataCentre::BirdID_Env03;
+    const int bird = env == 1   ? DataCentre::BirdID_Env01
+                     : env == 2 ? DataCentre::BirdID_Env02
+                                : DataCentre::BirdID_Env03;
     if (bird >= 1 && bird <= 7) currentAnimalIndex = bird - 1;
     if (env == 1) Log::info("currrrrrr " + std::to_string(DataCentre::CurrentLevel));
     const int level = DataCentre::CurrentLevel;
@@ -86,8 +88,8 @@ void GameMaster::spawnQuarry() {
   for (int i = 0; i < totalAnimals; ++i) {
     const ObjectRef* at = entryAt(spawnPoints, i);
     if (!at || !at->get()) {
-      Log::warning("GameMaster: spawnPoints has no entry " + std::to_string(i) + " for " + std::to_string(totalAnimals) +
-                   " quarry; the rest are not spawned");
+      Log::warning("GameMaster: spawnPoints has no entry " + std::to_string(i) + " for " +
+                   std::to_string(totalAnimals) + " quarry; the rest are not spawned");
       return;
     }
     const Transform& t = (*at)->transform();

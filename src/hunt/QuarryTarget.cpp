@@ -17,7 +17,9 @@ void QuarryTarget::Damage(float amount) {
 }
 
 static const bool registered = registerComponent<QuarryTarget>("QuarryTarget", [](auto& t) {
-  t.field("hitpoints", &QuarryTarget::hitpoints).field("carcass", &QuarryTarget::carcass).op("Damage", &QuarryTarget::Damage);
+  t.field("hitpoints", &QuarryTarget::hitpoints)
+      .field("carcass", &QuarryTarget::carcass)
+      .op("Damage", &QuarryTarget::Damage);
 });
 
 }  // namespace sky

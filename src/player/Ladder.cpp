@@ -13,7 +13,7 @@ void Ladder::onFirstFrame() {
 
 void Ladder::onTriggerStay(Collider& other) {
   SceneObject& climber = other.object();
-  if (!climber.compareTag("Player")) return;
+  if (!climber.hasTag("Player")) return;
   playercontroller* player = climber.get<playercontroller>();
   const SceneObject* top = ladderTop.get();
   const SceneObject* bottom = ladderBottom.get();
@@ -46,7 +46,7 @@ void Ladder::onTriggerStay(Collider& other) {
 
 void Ladder::onTriggerExit(Collider& other) {
   SceneObject& climber = other.object();
-  if (!climber.compareTag("Player")) return;
+  if (!climber.hasTag("Player")) return;
   if (playercontroller* player = climber.get<playercontroller>()) player->climbladder = false;
 }
 

@@ -51,7 +51,7 @@ void playercontroller::Damage(float amount) {
 }
 
 void playercontroller::crouchcheck() {
-  if (!Physics::Raycast(transform().position(), Vec3(0, 1, 0), 2.2f, mask)) crouching = !crouching;
+  if (!Physics::nearestHit(transform().position(), Vec3(0, 1, 0), 2.2f, mask)) crouching = !crouching;
 }
 
 void playercontroller::onCreate() {
@@ -94,7 +94,7 @@ void playercontroller::keepLooping(AudioSource& source, const std::string& clip)
     source.clip = clip;
   }
   if (source.isPlaying()) return;
-  source.UnPause();  // a paused loop goes on where it stopped
+  source.resume();  // a paused loop goes on where it stopped
   if (source.isPlaying()) return;
   source.loop = true;
   source.Play();
@@ -167,7 +167,7 @@ void playercontroller::walk(float h, float v, bool grounded, double now) {
     if (controls && controls->button("Jump") && now > nextjump) {
       moveDirection.y = jumpHeight;
       nextjump = static_cast<float>(now) + jumpinterval;
-      if (AudioSource* steps = myAudioSource.get()) steps->playOneShot(jumpclip);
+      if (AudioSource* steps = myAudioSource.get()) steps->playOnce(jumpclip);
       setBoolOnBoth(weaponanimator, headanimator, "jump", true);
       if (crouching) crouchcheck();  // a jump stands the hunter up when there is room
     } else {
@@ -215,7 +215,7 @@ void playercontroller::onStep() {
   }
 
   CharacterController* cc = controller.get();
-  const bool grounded = cc && cc->isGrounded();
+  const bool grounded = cc && cc->onGround();
   localvelocity = transform().inverseTransformDirection(cc ? cc->velocity() : Vec3(0));
 
   if (climbladder && !grounded && canclimb)
@@ -246,16 +246,16 @@ void playercontroller::onStep() {
   if (Animator* a = headanimator.get()) a->setFloat("speed", moving, dampTime, 0.1f);
 
   if (cc) cc->Move(moveDirection * dt);
-  const bool landedOrFlying = cc && cc->isGrounded();
+  const bool landedOrFlying = cc && cc->onGround();
 
   if (prevGrounded && !landedOrFlying) {
     // Taking off, by a jump or off an edge.
-    if (AudioSource* voice = myAudioSource2.get()) voice->playOneShot(jumpclip);
+    if (AudioSource* voice = myAudioSource2.get()) voice->playOnce(jumpclip);
   } else if (!prevGrounded && landedOrFlying) {
     if (airTime > falltreshold) Damage(airTime * falldamage * 2);
     const AudioSource* steps = myAudioSource.get();
     if (!(steps && steps->isPlaying()) && now > nextcheck)
-      if (AudioSource* voice = myAudioSource2.get()) voice->playOneShot(landclip);
+      if (AudioSource* voice = myAudioSource2.get()) voice->playOnce(landclip);
     nextcheck = static_cast<float>(now) + 0.8f;
   }
   prevGrounded = landedOrFlying;

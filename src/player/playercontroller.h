@@ -102,7 +102,7 @@ class playercontroller : public Component {
   ObjectRef head;
   Ref<Animator> headanimator;
   // Layers that stop the player from crouching or standing up.
-  LayerMask mask;
+  LayerSet mask;
   Ref<CharacterController> controller;
   Ref<playerrotate> rotatescript;
   Ref<weaponselector> inventory;

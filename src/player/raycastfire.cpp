@@ -5,7 +5,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/device/Device.h"
 #include "platform/device/Log.h"
-#include "platform/physics/Rigidbody.h"
+#include "platform/physics/PhysicsBody.h"
 
 namespace sky {
 namespace {
@@ -38,11 +38,11 @@ void raycastfire::firebullet() {
   const float a = Random::range(-inaccuracy, inaccuracy);
   const float b = Random::range(-inaccuracy, inaccuracy);
   const Vec3 direction = normalizedOrZero(f + a * u + b * r);
-  const std::optional<RaycastInfo> hit = Physics::Raycast(t.position(), direction, range, mask);
+  const std::optional<RayHit> hit = Physics::nearestHit(t.position(), direction, range, mask);
   if (!hit) return;
 
   // The push follows the gun's aim, not the spread ray.
-  if (hit->rigidbody) hit->rigidbody->AddForceAtPosition(force * f, hit->point);
+  if (hit->physicsBody) hit->physicsBody->AddForceAtPosition(force * f, hit->point);
 
   SceneObject* struck = hit->object.get();
   if (!struck) return;
@@ -76,7 +76,7 @@ const TemplateRef* raycastfire::impactFor(const std::string& tag) const {
   return nullptr;
 }
 
-void raycastfire::spawnImpact(const TemplateRef& impact, const RaycastInfo& hit, SceneObject* attachTo) {
+void raycastfire::spawnImpact(const TemplateRef& impact, const RayHit& hit, SceneObject* attachTo) {
   if (!impact) return;  // this surface has no impact in the scene
   // Up along the surface, then a random turn about that up so that marks do not repeat.
   Vec3 normal = normalizedOrZero(hit.normal);

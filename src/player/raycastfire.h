@@ -19,7 +19,7 @@ class raycastfire : public Component {
   // Ray length.
   float range = 100;
   // Layers the rays can hit.
-  LayerMask mask;
+  LayerSet mask;
   // Rays per trigger pull.
   int projectilecount = 1;
   // Spread: each ray leans up to this far along the rig's up and right axes.
@@ -42,7 +42,7 @@ class raycastfire : public Component {
  private:
   // The impact a surface of this tag takes, or null for a tag without one.
   const TemplateRef* impactFor(const std::string& tag) const;
-  void spawnImpact(const TemplateRef& impact, const RaycastInfo& hit, SceneObject* attachTo);
+  void spawnImpact(const TemplateRef& impact, const RayHit& hit, SceneObject* attachTo);
 };
 
 }  // namespace sky

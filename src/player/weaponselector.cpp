@@ -71,7 +71,7 @@ void weaponselector::showAIM(bool visible) {
 }
 
 void weaponselector::playSwithSound() {
-  if (AudioSource* s = myaudioSource.get()) s->playOneShot(switchsound, 1.0f);
+  if (AudioSource* s = myaudioSource.get()) s->playOnce(switchsound, 1.0f);
 }
 
 int weaponselector::nextOwnedSlot() const {

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/ads/AdRequest.h"
-#include "platform/ads/BannerView.h"
-#include "platform/ads/InterstitialAd.h"
-#include "platform/ads/NativeExpressAdView.h"
-#include "platform/ads/RewardBasedVideoAd.h"
+#include "platform/ads/AdBanner.h"
+#include "platform/ads/AdInterstitial.h"
+#include "platform/ads/AdLoadRequest.h"
+#include "platform/ads/AdNativeView.h"
+#include "platform/ads/AdRewardedVideo.h"
 #include "platform/core/Registry.h"
 #include "platform/core/SceneObject.h"
 #include "platform/device/Log.h"
@@ -23,7 +23,7 @@ namespace {
 constexpr std::int32_t kCoinVideoReward = 1500;
 
 // Every load goes out with a request of its own that asks for nothing in particular.
-AdRequest emptyRequest() { return AdRequest::Builder().build(); }
+AdLoadRequest emptyRequest() { return AdLoadRequest(); }
 
 // The handlers only write their line; they hold nothing of the service, so an ad that outlives
 // the service (a dropped interstitial still loading, the process-wide video) never reaches a
@@ -71,8 +71,8 @@ void AdsService::onCreate() {
 }
 
 void AdsService::onFirstFrame() {
-  rewardBasedVideo = &RewardBasedVideoAd::instance();
-  RewardBasedVideoAd& v = *rewardBasedVideo;
+  rewardBasedVideo = &AdRewardedVideo::instance();
+  AdRewardedVideo& v = *rewardBasedVideo;
   videoHandlerIds_ = {
       v.onLoaded().subscribe([] { logLine("HandleRewardBasedVideoLoaded event received"); }),
       v.onFailedToLoad().subscribe([](const std::string& message) {
@@ -93,7 +93,7 @@ void AdsService::onDestroy() {
   // The video object lives on after this service; its handlers must not.
   if (rewardBasedVideo && videoHandlerIds_.size() == 7) {
     // Ids count per event, so each one is taken off the event it was given by.
-    RewardBasedVideoAd& v = *rewardBasedVideo;
+    AdRewardedVideo& v = *rewardBasedVideo;
     const std::vector<int>& id = videoHandlerIds_;
     v.onLoaded().unsubscribe(id[0]);
     v.onFailedToLoad().unsubscribe(id[1]);
@@ -129,22 +129,22 @@ void AdsService::RequestBanner() {
     default:  // 0 and anything the scene got wrong
       break;
   }
-  bannerView = std::make_shared<BannerView>(bannerAdId, size, bannerAdLayoutType);
+  bannerView = std::make_shared<AdBanner>(bannerAdId, size, bannerAdLayoutType);
   Log::info(line);
   subscribeBannerLike(*bannerView, "HandleAdLoaded event received",
                       "HandleFailedToReceiveAd event received with message: ", "HandleAdOpened event received",
                       "HandleAdClosed event received", "HandleAdLeftApplication event received");
-  bannerView->loadAd(emptyRequest());
+  bannerView->load(emptyRequest());
 }
 
 void AdsService::RequestInterstitial() {
   // The previous interstitial is simply let go; a load it still has in flight ends on its own.
-  interstitial = std::make_shared<InterstitialAd>(interstitialAdId);
+  interstitial = std::make_shared<AdInterstitial>(interstitialAdId);
   subscribeBannerLike(
       *interstitial, "HandleInterstitialLoaded event received",
       "HandleInterstitialFailedToLoad event received with message: ", "HandleInterstitialOpened event received",
       "HandleInterstitialClosed event received", "HandleInterstitialLeftApplication event received");
-  interstitial->loadAd(emptyRequest());
+  interstitial->load(emptyRequest());
 }
 
 void AdsService::ShowInterstitial() {
@@ -157,8 +157,8 @@ void AdsService::ShowInterstitial() {
 
 void AdsService::RequestRewardBasedVideo() {
   // Asked for before the first frame: take the video object now (its handlers come on the first frame).
-  if (!rewardBasedVideo) rewardBasedVideo = &RewardBasedVideoAd::instance();
-  rewardBasedVideo->loadAd(emptyRequest(), rewardedAdID);
+  if (!rewardBasedVideo) rewardBasedVideo = &AdRewardedVideo::instance();
+  rewardBasedVideo->load(emptyRequest(), rewardedAdID);
 }
 
 void AdsService::ShowRewardBasedVideo() {
@@ -186,13 +186,13 @@ void AdsService::ShowRewardBasedVideo22() {
 }
 
 void AdsService::RequestNativeExpressAdView() {
-  nativeExpressAdView = std::make_shared<NativeExpressAdView>(
-      nativeExpressAdViewID, AdSize(nativeAdIdWidth, nativeAdIdHeight), NativeAdLayoutType);
+  nativeExpressAdView = std::make_shared<AdNativeView>(nativeExpressAdViewID, AdSize(nativeAdIdWidth, nativeAdIdHeight),
+                                                       NativeAdLayoutType);
   subscribeBannerLike(*nativeExpressAdView, "HandleNativeExpressAdAdLoaded event received",
                       "HandleNativeExpressAdFailedToReceiveAd event received with message: ",
                       "HandleNativeExpressAdAdOpened event received", "HandleNativeExpressAdAdClosed event received",
                       "HandleNativeExpressAdAdLeftApplication event received");
-  nativeExpressAdView->loadAd(emptyRequest());
+  nativeExpressAdView->load(emptyRequest());
 }
 
 static const bool registered = registerComponent<AdsService>("AdsService", [](auto& t) {

@@ -12,10 +12,10 @@
 
 namespace sky {
 
-class BannerView;
-class InterstitialAd;
-class NativeExpressAdView;
-class RewardBasedVideoAd;
+class AdBanner;
+class AdInterstitial;
+class AdNativeView;
+class AdRewardedVideo;
 
 enum class BannerAdType : std::int32_t {
   SmartBanner = 0,
@@ -43,10 +43,10 @@ class AdsService : public Component {
   static AdsService* Instance() { return _instance.get(); }
 
   // ---- ad handles ----
-  std::shared_ptr<BannerView> bannerView;
-  std::shared_ptr<InterstitialAd> interstitial;
-  std::shared_ptr<NativeExpressAdView> nativeExpressAdView;
-  RewardBasedVideoAd* rewardBasedVideo = nullptr;
+  std::shared_ptr<AdBanner> bannerView;
+  std::shared_ptr<AdInterstitial> interstitial;
+  std::shared_ptr<AdNativeView> nativeExpressAdView;
+  AdRewardedVideo* rewardBasedVideo = nullptr;
 
   void RequestInterstitial();
   void ShowInterstitial();

@@ -14,7 +14,9 @@ void backbtn::back_btn() {
 }
 
 static const bool registered = registerComponent<backbtn>("backbtn", [](auto& t) {
-  t.field("panel_open", &backbtn::panel_open).field("panel_close", &backbtn::panel_close).op("back_btn", &backbtn::back_btn);
+  t.field("panel_open", &backbtn::panel_open)
+      .field("panel_close", &backbtn::panel_close)
+      .op("back_btn", &backbtn::back_btn);
 });
 
 }  // namespace sky

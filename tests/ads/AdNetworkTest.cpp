@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ads/AdBanner.h"
+#include "platform/ads/AdInterstitial.h"
+#include "platform/ads/AdNativeView.h"
 #include "platform/ads/AdNetwork.h"
-#include "platform/ads/BannerView.h"
-#include "platform/ads/InterstitialAd.h"
-#include "platform/ads/NativeExpressAdView.h"
-#include "platform/ads/RewardBasedVideoAd.h"
+#include "platform/ads/AdRewardedVideo.h"
 
 namespace sky {
 namespace {
@@ -30,10 +30,10 @@ struct Events {
     ad.onClosed().subscribe([this, who] { seen.push_back(who + "closed"); });
     ad.onLeavingApplication().subscribe([this, who] { seen.push_back(who + "left"); });
   }
-  void watch(InterstitialAd& ad, const std::string& who = "") { watchCommon(ad, who); }
-  void watch(BannerView& ad, const std::string& who = "") { watchCommon(ad, who); }
-  void watch(NativeExpressAdView& ad, const std::string& who = "") { watchCommon(ad, who); }
-  void watch(RewardBasedVideoAd& ad) {
+  void watch(AdInterstitial& ad, const std::string& who = "") { watchCommon(ad, who); }
+  void watch(AdBanner& ad, const std::string& who = "") { watchCommon(ad, who); }
+  void watch(AdNativeView& ad, const std::string& who = "") { watchCommon(ad, who); }
+  void watch(AdRewardedVideo& ad) {
     watchCommon(ad);
     ad.onStarted().subscribe([this] { seen.push_back("started"); });
     ad.onRewarded().subscribe([this](const Reward& r) {
@@ -63,9 +63,9 @@ class AdNetworkTest : public ::testing::Test {
 
 TEST_F(AdNetworkTest, InterstitialLoadsShowsAndClosesInOrder) {
   configure(AdTestMode::AlwaysFill, 1.0);
-  InterstitialAd ad("unit-interstitial");
+  AdInterstitial ad("unit-interstitial");
   events.watch(ad);
-  ad.loadAd(AdRequest());
+  ad.load(AdLoadRequest());
   AdNetwork::pump(0.5);
   EXPECT_TRUE(events.take().empty());
   EXPECT_FALSE(ad.isLoaded());
@@ -98,9 +98,9 @@ TEST_F(AdNetworkTest, InterstitialLoadsShowsAndClosesInOrder) {
 
 TEST_F(AdNetworkTest, FailedLoadReportsTheNetworkMessage) {
   configure(AdTestMode::AlwaysFail, 0.5);
-  InterstitialAd ad("unit");
+  AdInterstitial ad("unit");
   events.watch(ad);
-  ad.loadAd(AdRequest());
+  ad.load(AdLoadRequest());
   AdNetwork::pump(0.4);
   EXPECT_TRUE(events.take().empty());
   AdNetwork::pump(0.5);
@@ -114,9 +114,9 @@ TEST_F(AdNetworkTest, FailedLoadReportsTheNetworkMessage) {
 
 TEST_F(AdNetworkTest, PendingForeverNeverAnswers) {
   configure(AdTestMode::NeverAnswer);
-  InterstitialAd ad("unit");
+  AdInterstitial ad("unit");
   events.watch(ad);
-  ad.loadAd(AdRequest());
+  ad.load(AdLoadRequest());
   for (double t : {1.0, 100.0, 1e6}) AdNetwork::pump(t);
   EXPECT_TRUE(events.take().empty());
   EXPECT_FALSE(ad.isLoaded());
@@ -127,16 +127,16 @@ TEST_F(AdNetworkTest, EmptyAdUnitIdFailsAtTheNextPumpWhateverTheMode) {
   for (AdTestMode mode : {AdTestMode::Off, AdTestMode::AlwaysFill, AdTestMode::NeverAnswer}) {
     AdNetwork::reset();
     configure(mode, 5.0);
-    InterstitialAd inter("");
-    BannerView banner("  ", AdSize::banner(), AdPosition::Bottom);
-    RewardBasedVideoAd& video = RewardBasedVideoAd::instance();
+    AdInterstitial inter("");
+    AdBanner banner("  ", AdSize::banner(), AdPosition::Bottom);
+    AdRewardedVideo& video = AdRewardedVideo::instance();
     Events e;
     e.watch(inter, "interstitial ");
     e.watch(banner, "banner ");
     video.onFailedToLoad().subscribe([&](const std::string& m) { e.seen.push_back("video failed: " + m); });
-    inter.loadAd(AdRequest());
-    banner.loadAd(AdRequest());
-    video.loadAd(AdRequest(), "");
+    inter.load(AdLoadRequest());
+    banner.load(AdLoadRequest());
+    video.load(AdLoadRequest(), "");
     AdNetwork::pump(0.0);
     const std::string why = AdNetwork::kEmptyAdUnitId;
     EXPECT_EQ(e.take(), (Seq{"interstitial failed: " + why, "banner failed: " + why, "video failed: " + why}));
@@ -154,8 +154,8 @@ TEST_F(AdNetworkTest, FillRateZeroNeverFillsAndOneAlwaysDoes) {
     AdNetwork::configure(s);
     int filled = 0;
     for (int i = 0; i < 200; ++i) {
-      InterstitialAd ad("unit");
-      ad.loadAd(AdRequest());
+      AdInterstitial ad("unit");
+      ad.load(AdLoadRequest());
       AdNetwork::pump(AdNetwork::now());
       filled += ad.isLoaded() ? 1 : 0;
     }
@@ -173,8 +173,8 @@ std::vector<bool> outcomes(std::uint32_t seed, int n) {
   AdNetwork::configure(s);
   std::vector<bool> out;
   for (int i = 0; i < n; ++i) {
-    InterstitialAd ad("unit");
-    ad.loadAd(AdRequest());
+    AdInterstitial ad("unit");
+    ad.load(AdLoadRequest());
     AdNetwork::pump(0.0);
     out.push_back(ad.isLoaded());
   }
@@ -193,9 +193,9 @@ TEST_F(AdNetworkTest, SameSeedSameOutcomes) {
 TEST_F(AdNetworkTest, LatencyCountsFromTheLoadInPumpTime) {
   configure(AdTestMode::AlwaysFill, 2.5);
   AdNetwork::pump(10.0);
-  InterstitialAd ad("unit");
+  AdInterstitial ad("unit");
   events.watch(ad);
-  ad.loadAd(AdRequest());
+  ad.load(AdLoadRequest());
   AdNetwork::pump(12.4);
   EXPECT_FALSE(ad.isLoaded());
   EXPECT_TRUE(events.take().empty());
@@ -207,8 +207,8 @@ TEST_F(AdNetworkTest, LatencyCountsFromTheLoadInPumpTime) {
 }
 
 TEST_F(AdNetworkTest, ShowBeforeLoadDoesNothing) {
-  InterstitialAd ad("unit");
-  RewardBasedVideoAd& video = RewardBasedVideoAd::instance();
+  AdInterstitial ad("unit");
+  AdRewardedVideo& video = AdRewardedVideo::instance();
   events.watch(ad);
   events.watch(video);
   ad.show();
@@ -217,7 +217,7 @@ TEST_F(AdNetworkTest, ShowBeforeLoadDoesNothing) {
   EXPECT_TRUE(events.take().empty());
   EXPECT_FALSE(AdNetwork::showing());
   // Nor while the load is still on its way.
-  ad.loadAd(AdRequest());
+  ad.load(AdLoadRequest());
   ad.show();
   AdNetwork::pump(1.5);
   EXPECT_TRUE(events.take().empty());
@@ -230,9 +230,9 @@ TEST_F(AdNetworkTest, RewardedVideoPlaysToItsEndAndPays) {
   s.rewardType = "coins";
   s.videoDuration = 5.0;
   AdNetwork::configure(s);
-  RewardBasedVideoAd& video = RewardBasedVideoAd::instance();
+  AdRewardedVideo& video = AdRewardedVideo::instance();
   events.watch(video);
-  video.loadAd(AdRequest(), "unit-video");
+  video.load(AdLoadRequest(), "unit-video");
   AdNetwork::pump(1.0);
   EXPECT_EQ(events.take(), Seq{"loaded"});
   ASSERT_TRUE(video.isLoaded());
@@ -256,9 +256,9 @@ TEST_F(AdNetworkTest, RewardedVideoPlaysToItsEndAndPays) {
 
 TEST_F(AdNetworkTest, VideoClosedEarlyPaysNothing) {
   configure(AdTestMode::AlwaysFill, 0.0);
-  RewardBasedVideoAd& video = RewardBasedVideoAd::instance();
+  AdRewardedVideo& video = AdRewardedVideo::instance();
   events.watch(video);
-  video.loadAd(AdRequest(), "unit-video");
+  video.load(AdLoadRequest(), "unit-video");
   AdNetwork::pump(0.0);
   video.show();
   AdNetwork::pump(2.0);
@@ -272,9 +272,9 @@ TEST_F(AdNetworkTest, VideoClosedEarlyPaysNothing) {
 
 TEST_F(AdNetworkTest, EventsArriveOnlyDuringPump) {
   configure(AdTestMode::AlwaysFill, 0.0);
-  InterstitialAd ad("unit");
+  AdInterstitial ad("unit");
   events.watch(ad);
-  ad.loadAd(AdRequest());
+  ad.load(AdLoadRequest());
   EXPECT_TRUE(events.seen.empty());
   EXPECT_FALSE(ad.isLoaded());  // not even a zero latency answers before the pump
   AdNetwork::pump(0.0);
@@ -289,14 +289,14 @@ TEST_F(AdNetworkTest, EventsArriveOnlyDuringPump) {
 
 TEST_F(AdNetworkTest, WhatAHandlerCausesArrivesAtTheNextPump) {
   configure(AdTestMode::AlwaysFill, 0.0);
-  InterstitialAd ad("unit");
+  AdInterstitial ad("unit");
   events.watch(ad);
   ad.onLoaded().subscribe([&] { ad.show(); });
-  ad.onClosed().subscribe([&] { ad.loadAd(AdRequest()); });
+  ad.onClosed().subscribe([&] { ad.load(AdLoadRequest()); });
   AdNetworkSettings s = AdNetwork::settings();
   s.interstitialDuration = 0.0;
   AdNetwork::configure(s);
-  ad.loadAd(AdRequest());
+  ad.load(AdLoadRequest());
   AdNetwork::pump(0.0);
   EXPECT_EQ(events.take(), Seq{"loaded"});
   AdNetwork::pump(0.0);
@@ -307,18 +307,18 @@ TEST_F(AdNetworkTest, WhatAHandlerCausesArrivesAtTheNextPump) {
 
 TEST_F(AdNetworkTest, LoadingAgainWhilePendingReplacesTheLoad) {
   configure(AdTestMode::AlwaysFill, 1.0);
-  InterstitialAd ad("unit");
+  AdInterstitial ad("unit");
   events.watch(ad);
-  ad.loadAd(AdRequest());
+  ad.load(AdLoadRequest());
   AdNetwork::pump(0.5);
-  ad.loadAd(AdRequest());
+  ad.load(AdLoadRequest());
   EXPECT_EQ(AdNetwork::pendingLoads(), 1);
   AdNetwork::pump(1.0);
   EXPECT_TRUE(events.take().empty());
   AdNetwork::pump(1.5);
   EXPECT_EQ(events.take(), Seq{"loaded"});
   // Loading an ad that is already loaded keeps it and says so again.
-  ad.loadAd(AdRequest());
+  ad.load(AdLoadRequest());
   EXPECT_TRUE(ad.isLoaded());
   AdNetwork::pump(1.6);
   EXPECT_EQ(events.take(), Seq{"loaded"});
@@ -328,13 +328,13 @@ TEST_F(AdNetworkTest, LoadingAgainWhilePendingReplacesTheLoad) {
 TEST_F(AdNetworkTest, ADroppedInterstitialStillFinishesItsLoad) {
   configure(AdTestMode::AlwaysFill, 1.0);
   {
-    InterstitialAd old("unit");
+    AdInterstitial old("unit");
     events.watch(old, "old ");
-    old.loadAd(AdRequest());
+    old.load(AdLoadRequest());
   }
-  InterstitialAd next("unit");
+  AdInterstitial next("unit");
   events.watch(next, "new ");
-  next.loadAd(AdRequest());
+  next.load(AdLoadRequest());
   AdNetwork::pump(1.0);
   EXPECT_EQ(events.take(), (Seq{"old loaded", "new loaded"}));
   AdNetwork::pump(2.0);
@@ -343,10 +343,10 @@ TEST_F(AdNetworkTest, ADroppedInterstitialStillFinishesItsLoad) {
 
 TEST_F(AdNetworkTest, OnlyOneFullScreenAdAtATime) {
   configure(AdTestMode::AlwaysFill, 0.0);
-  InterstitialAd ad("unit");
-  RewardBasedVideoAd& video = RewardBasedVideoAd::instance();
-  ad.loadAd(AdRequest());
-  video.loadAd(AdRequest(), "unit-video");
+  AdInterstitial ad("unit");
+  AdRewardedVideo& video = AdRewardedVideo::instance();
+  ad.load(AdLoadRequest());
+  video.load(AdLoadRequest(), "unit-video");
   AdNetwork::pump(0.0);
   ad.show();
   video.show();  // refused: the interstitial is up
@@ -360,7 +360,7 @@ TEST_F(AdNetworkTest, OnlyOneFullScreenAdAtATime) {
 
 TEST_F(AdNetworkTest, HandlersCanBeManyAndCanLeave) {
   configure(AdTestMode::AlwaysFill, 0.0);
-  InterstitialAd ad("unit");
+  AdInterstitial ad("unit");
   std::vector<int> calls;
   int second = 0;
   ad.onLoaded().subscribe([&] {
@@ -371,16 +371,16 @@ TEST_F(AdNetworkTest, HandlersCanBeManyAndCanLeave) {
   ad.onLoaded().subscribe([&] { calls.push_back(3); });
   EXPECT_EQ(ad.onLoaded().subscribe(nullptr), 0);
   EXPECT_EQ(ad.onLoaded().handlerCount(), 3);
-  ad.loadAd(AdRequest());
+  ad.load(AdLoadRequest());
   AdNetwork::pump(0.0);
   EXPECT_EQ(calls, (std::vector<int>{1, 3}));
   EXPECT_EQ(ad.onLoaded().handlerCount(), 2);
 }
 
 TEST_F(AdNetworkTest, ResetRemovesTheVideoHandlers) {
-  RewardBasedVideoAd& video = RewardBasedVideoAd::instance();
+  AdRewardedVideo& video = AdRewardedVideo::instance();
   video.onLoaded().subscribe([] {});
-  video.loadAd(AdRequest(), "unit-video");
+  video.load(AdLoadRequest(), "unit-video");
   AdNetwork::reset();
   EXPECT_EQ(video.onLoaded().handlerCount(), 0);
   EXPECT_EQ(video.adUnitId(), "");
@@ -413,8 +413,8 @@ TEST_F(AdNetworkTest, LoadedBannersSitWhereAsked) {
     AdNetwork::reset();
     configure(AdTestMode::AlwaysFill, 0.0);
     AdNetwork::setScreenSize(c.screenW, c.screenH);
-    BannerView banner("unit-banner", c.size, c.position);
-    banner.loadAd(AdRequest());
+    AdBanner banner("unit-banner", c.size, c.position);
+    banner.load(AdLoadRequest());
     EXPECT_TRUE(AdNetwork::banners().empty());
     AdNetwork::pump(0.0);
     auto slots = AdNetwork::banners();
@@ -430,9 +430,9 @@ TEST_F(AdNetworkTest, LoadedBannersSitWhereAsked) {
 
 TEST_F(AdNetworkTest, BannerHideShowDestroyAndTap) {
   configure(AdTestMode::AlwaysFill, 0.0);
-  BannerView banner("unit-banner", AdSize::banner(), AdPosition::Bottom);
+  AdBanner banner("unit-banner", AdSize::banner(), AdPosition::Bottom);
   events.watch(banner);
-  banner.loadAd(AdRequest());
+  banner.load(AdLoadRequest());
   AdNetwork::pump(0.0);
   EXPECT_EQ(events.take(), Seq{"loaded"});
   AdNetwork::tapBanner(0);
@@ -446,19 +446,19 @@ TEST_F(AdNetworkTest, BannerHideShowDestroyAndTap) {
   banner.destroy();
   EXPECT_FALSE(banner.isLoaded());
   EXPECT_TRUE(AdNetwork::banners().empty());
-  banner.loadAd(AdRequest());
+  banner.load(AdLoadRequest());
   AdNetwork::pump(1.0);
   EXPECT_TRUE(events.take().empty());
 }
 
 TEST_F(AdNetworkTest, NativeExpressViewNeedsARealSize) {
   configure(AdTestMode::AlwaysFill, 0.0);
-  NativeExpressAdView bad("unit-native", AdSize(0, 120), AdPosition::Top);
-  NativeExpressAdView good("unit-native", AdSize(320, 120), AdPosition::Top);
+  AdNativeView bad("unit-native", AdSize(0, 120), AdPosition::Top);
+  AdNativeView good("unit-native", AdSize(320, 120), AdPosition::Top);
   events.watch(bad, "bad ");
   events.watch(good, "good ");
-  bad.loadAd(AdRequest());
-  good.loadAd(AdRequest());
+  bad.load(AdLoadRequest());
+  good.load(AdLoadRequest());
   AdNetwork::pump(0.0);
   EXPECT_EQ(events.take(), (Seq{"bad failed: " + std::string(AdNetwork::kInvalidSize), "good loaded"}));
   auto slots = AdNetwork::banners();
@@ -478,13 +478,14 @@ TEST_F(AdNetworkTest, SettingsAreBroughtIntoRange) {
   EXPECT_EQ(AdNetwork::settings().videoDuration, 0.0);
 }
 
-TEST(AdRequest, BuilderKeepsWhatItWasGiven) {
-  AdRequest empty;
+TEST(AdLoadRequest, KeepsWhatItWasGiven) {
+  AdLoadRequest empty;
   EXPECT_TRUE(empty.empty());
-  AdRequest r = AdRequest::Builder().addKeyword("hunting").addTestDevice("device-1").addExtra("npa", "1").build();
+  AdLoadRequest r;
+  r.withKeyword("hunting").withTestOnlyDevice("device-1").withExtra("npa", "1");
   EXPECT_FALSE(r.empty());
   EXPECT_EQ(r.keywords(), std::vector<std::string>{"hunting"});
-  EXPECT_EQ(r.testDevices(), std::vector<std::string>{"device-1"});
+  EXPECT_EQ(r.testOnlyDevices(), std::vector<std::string>{"device-1"});
   EXPECT_EQ(r.extras().at("npa"), "1");
 }
 

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "platform/ads/AdBanner.h"
+#include "platform/ads/AdInterstitial.h"
+#include "platform/ads/AdNativeView.h"
 #include "platform/ads/AdNetwork.h"
 #include "platform/ads/AdNetworkSetup.h"
-#include "platform/ads/BannerView.h"
-#include "platform/ads/InterstitialAd.h"
-#include "platform/ads/NativeExpressAdView.h"
-#include "platform/ads/RewardBasedVideoAd.h"
+#include "platform/ads/AdRewardedVideo.h"
 #include "platform/store/FastStore.h"
 #include "rewards/AdsService.h"
 #include "rewards/RewardHooks.h"

@@ -66,18 +66,20 @@ class Probe : public Component {
 // Has no per-frame step of its own.
 class Quiet : public Component {};
 
-const bool registered = registerComponent<Probe>("Probe", [](auto& t) {
-  t.field("value", &Probe::value)
-      .field("amount", &Probe::amount)
-      .field("label", &Probe::label)
-      .field("other", &Probe::other)
-      .field("spawnMe", &Probe::spawnMe)
-      .field("list", &Probe::list)
-      .field("onPress", &Probe::onPress)
-      .op("Ping", &Probe::Ping)
-      .op("Damage", &Probe::Damage)
-      .op("SetValue", &Probe::SetValue);
-}) && registerComponent<Quiet>("Quiet", [](auto&) {});
+const bool registered = registerComponent<Probe>("Probe",
+                                                 [](auto& t) {
+                                                   t.field("value", &Probe::value)
+                                                       .field("amount", &Probe::amount)
+                                                       .field("label", &Probe::label)
+                                                       .field("other", &Probe::other)
+                                                       .field("spawnMe", &Probe::spawnMe)
+                                                       .field("list", &Probe::list)
+                                                       .field("onPress", &Probe::onPress)
+                                                       .op("Ping", &Probe::Ping)
+                                                       .op("Damage", &Probe::Damage)
+                                                       .op("SetValue", &Probe::SetValue);
+                                                 }) &&
+                        registerComponent<Quiet>("Quiet", [](auto&) {});
 
 class RuntimeCore : public skytest::RuntimeTest {
  protected:
@@ -190,7 +192,7 @@ TEST_F(RuntimeCore, MessagesReachEveryReceiverUpwardsAndReportAMissingRequiredOn
   EXPECT_FALSE(child->send("Damage", 1.0f, Receiver::NotRequired));
   EXPECT_TRUE(log_.lines().empty());
   EXPECT_FALSE(child->send("pickAmmo", 3, Receiver::Required));
-  EXPECT_TRUE(log_.contains("SendMessage pickAmmo has no receiver!"));
+  EXPECT_TRUE(log_.contains("message \"pickAmmo\" reached no handler"));
 }
 
 TEST_F(RuntimeCore, HandlesReadEmptyOnceTheTargetIsDestroyed) {
@@ -309,7 +311,8 @@ TEST_P(BadSceneFiles, FailWithTheFileObjectAndField) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadSceneFiles,
     ::testing::Values(
-        BadCase{R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})", "object 'X': unknown component 'Nope'"},
+        BadCase{R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})",
+                "object 'X': unknown component 'Nope'"},
         BadCase{R"({"objects": [{"name": "X", "components": [{"type": "Probe", "speed": 1}]}]})",
                 "Probe: unknown field 'speed'"},
         BadCase{R"({"objects": [{"name": "X", "components": [{"type": "Probe", "value": "ten"}]}]})",

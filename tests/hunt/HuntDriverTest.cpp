@@ -35,7 +35,8 @@ std::string huntScene(const std::string& extraObjects = "", bool withDriver = tr
   s << R"({"id": "player", "name": "Player", "position": [-50, 1, -50], "components": [{"type": "playerrotate"}],
            "children": [{"id": "eye", "name": "Eye", "components": [{"type": "camerarotate"}]}]},)";
   s << R"({"id": "starts", "name": "Starts", "children": [)";
-  for (int i = 0; i < 10; ++i) s << (i ? "," : "") << "{\"id\": \"s" << i << "\", \"position\": [" << 10 * i << ", 0, 3]}";
+  for (int i = 0; i < 10; ++i)
+    s << (i ? "," : "") << "{\"id\": \"s" << i << "\", \"position\": [" << 10 * i << ", 0, 3]}";
   s << R"(]}, {"id": "spawns", "name": "Spawns", "children": [)";
   for (int i = 0; i < 10; ++i) s << (i ? "," : "") << "{\"id\": \"p" << i << "\", \"position\": [" << i << ", 5, 20]}";
   s << R"(]},)";
@@ -234,7 +235,7 @@ TEST_F(HuntDriver, QuarryCountFollowsTheTagAnimal) {
   EXPECT_EQ(beastsText(), "4 / 4");
   std::vector<SceneObject*> q = quarry();
   q[0]->get<QuarryTarget>()->Damage(100);  // 100 hit points: falls
-  EXPECT_EQ(q[0]->tag(), "Untagged");       // at once, before the object goes
+  EXPECT_EQ(q[0]->tag(), "Untagged");      // at once, before the object goes
   q[1]->get<QuarryTarget>()->Damage(60);   // wounded, still quarry
   frames(1);
   EXPECT_EQ(gm().currentAnimals, 3);
@@ -281,8 +282,8 @@ TEST_F(HuntDriver, ClockTextIsTwoDigitMinutesAndSeconds) {
   load(huntScene());
   frames(1);
   runtime().setTimeScale(0);  // the clock stands still, so each value shows as set
-  const ClockCase cases[] = {{65.0f, "01:05", 1, 5},     {59.99f, "00:59", 0, 59}, {60.0f, "01:00", 1, 0},
-                             {0.29f, "00:00", 0, 0},     {9.5f, "00:09", 0, 9},    {600.0f, "10:00", 10, 0},
+  const ClockCase cases[] = {{65.0f, "01:05", 1, 5},     {59.99f, "00:59", 0, 59},   {60.0f, "01:00", 1, 0},
+                             {0.29f, "00:00", 0, 0},     {9.5f, "00:09", 0, 9},      {600.0f, "10:00", 10, 0},
                              {3599.9f, "59:59", 59, 59}, {6000.0f, "100:00", 100, 0}};
   for (const ClockCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -393,15 +394,15 @@ TEST_F(HuntDriver, DisplaySwitchesTwoSecondsOfGameTimeAfterCompletion) {
   SceneObject* complete = &screens[0]->object();
   ASSERT_NE(complete, nullptr);
   runFor(1.9);
-  EXPECT_TRUE(hud().object().activeSelf());
-  EXPECT_FALSE(complete->activeSelf());
+  EXPECT_TRUE(hud().object().ownActive());
+  EXPECT_FALSE(complete->ownActive());
   // Delayed calls wait while the game is stopped.
   runtime().setTimeScale(0);
   runFor(3.0);
-  EXPECT_FALSE(complete->activeSelf());
+  EXPECT_FALSE(complete->ownActive());
   runtime().setTimeScale(1);
   runFor(0.2);
-  EXPECT_TRUE(complete->activeSelf());
+  EXPECT_TRUE(complete->ownActive());
   EXPECT_FALSE(runtime().find("HUD"));  // replaced (not a sub-menu)
   EXPECT_EQ(log_.count("Switch"), 1);
 }
@@ -417,9 +418,9 @@ TEST_F(HuntDriver, ExtraTimeOfferFollowsWithoutADelayOfItsOwn) {
   std::vector<Component*> screens;
   runtime().collect(TypeInfo::of<LoadingScript>(), screens, false);
   ASSERT_EQ(screens.size(), 1u);
-  EXPECT_FALSE(screens[0]->object().activeSelf());
+  EXPECT_FALSE(screens[0]->object().ownActive());
   frames(1);
-  EXPECT_TRUE(screens[0]->object().activeSelf());
+  EXPECT_TRUE(screens[0]->object().ownActive());
 }
 
 TEST_F(HuntDriver, LevelFailedSwitchesThreeTenthsOfASecondOfGameTimeLater) {
@@ -434,12 +435,12 @@ TEST_F(HuntDriver, LevelFailedSwitchesThreeTenthsOfASecondOfGameTimeLater) {
   EXPECT_EQ(log_.count("level fail"), 1);
   runtime().setTimeScale(0);  // waits while the game is stopped
   runFor(1.0);
-  EXPECT_FALSE(failed->activeSelf());
+  EXPECT_FALSE(failed->ownActive());
   runtime().setTimeScale(1);
   runFor(0.25);
-  EXPECT_FALSE(failed->activeSelf());
+  EXPECT_FALSE(failed->ownActive());
   runFor(0.1);
-  EXPECT_TRUE(failed->activeSelf());
+  EXPECT_TRUE(failed->ownActive());
   EXPECT_EQ(log_.count("Switch"), 1);
 }
 

@@ -11,9 +11,9 @@
 #include "hunt/QuarryTarget.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "platform/ui/Widgets.h"
 #include "player/camerarotate.h"
 #include "player/playerrotate.h"
-#include "platform/ui/Widgets.h"
 #include "state/DataCentre.h"
 
 using namespace sky;
@@ -57,7 +57,7 @@ TEST_F(HuntScenes, DriverHasAStartPointPerLevelAndASpawnPointPerQuarry) {
     ASSERT_EQ(g.animals.size(), 7u);
     for (const TemplateRef& t : g.animals) {
       ASSERT_TRUE(t);
-      EXPECT_EQ(t.spec->tag, "Animal");
+      EXPECT_EQ(t.desc->tag, "Animal");
     }
     EXPECT_TRUE(g.hudmenuController);
   }
@@ -150,7 +150,7 @@ TEST_F(HuntScenes, FirstStartPointSeesEveryQuarryOfTheFirstLevel) {
     const Vec3 eye = camera->position();
     for (int i = 0; i < 4; ++i) {
       const Vec3 target = gm().spawnPoints[static_cast<std::size_t>(i)]->transform().position();
-      auto hit = Physics::Raycast(eye, target - eye, 100.0f);
+      auto hit = Physics::nearestHit(eye, target - eye, 100.0f);
       ASSERT_TRUE(hit) << "spawn point " << i;
       ASSERT_TRUE(hit->object);
       EXPECT_EQ(hit->object->tag(), "Animal") << "spawn point " << i << " is hidden behind " << hit->object->name();

@@ -69,7 +69,7 @@ TEST_F(HuntScript, WinScriptHoldsEachQuarryInTheSightsWhileFiring) {
     if (!GameMaster::isFiring) return;
     ++firingFrames;
     Transform* eye = runtime().findWithTag("Player")->transform().find("Camera");
-    auto hit = Physics::Raycast(eye->position(), eye->forward(), 100.0f, Physics::allBut({8}));
+    auto hit = Physics::nearestHit(eye->position(), eye->forward(), 100.0f, Physics::allBut({8}));
     if (!hit || !hit->object || hit->object->tag() != "Animal") return;
     ++onQuarry;
     if (std::find(seen.begin(), seen.end(), hit->object.get()) == seen.end()) seen.push_back(hit->object.get());

@@ -46,12 +46,13 @@ struct MoverFixture : ::testing::Test {
   // Walks at `speed` m/s along `direction` for `seconds`, pressed to the ground.
   void walk(const Vec3& direction, float speed, float seconds) {
     const int frames = static_cast<int>(std::lround(seconds / kFrame));
-    for (int i = 0; i < frames; ++i) mover.move((glm::normalize(direction) * speed + Vec3(0, -2.0f, 0)) * kFrame, kFrame);
+    for (int i = 0; i < frames; ++i)
+      mover.move((glm::normalize(direction) * speed + Vec3(0, -2.0f, 0)) * kFrame, kFrame);
   }
 };
 
 TEST_F(MoverFixture, StandsGroundedOnTheFloorAndReportsItsVelocity) {
-  EXPECT_TRUE(mover.isGrounded());
+  EXPECT_TRUE(mover.onGround());
   EXPECT_TRUE(mover.flags().below);
   EXPECT_FALSE(mover.flags().sides);
   EXPECT_GE(mover.position().y, 0.0f);
@@ -69,7 +70,7 @@ TEST_F(MoverFixture, StandsGroundedOnTheFloorAndReportsItsVelocity) {
   // Lifted into the air, with nothing below within the move, it is not grounded.
   mover.setPosition(Vec3(0, 5, 0));
   mover.move(Vec3(0, -0.1f, 0), kFrame);
-  EXPECT_FALSE(mover.isGrounded());
+  EXPECT_FALSE(mover.onGround());
   EXPECT_NEAR(mover.position().y, 4.9f, 1e-4f);
 }
 
@@ -88,7 +89,7 @@ TEST_F(MoverFixture, SlidesAlongAWallAtFortyFiveDegrees) {
   EXPECT_NEAR(p.x, 1.86f, 0.1f);
   EXPECT_NEAR(p.z, 4.12f, 0.1f);
   EXPECT_TRUE(mover.flags().sides);
-  EXPECT_TRUE(mover.isGrounded());
+  EXPECT_TRUE(mover.onGround());
 }
 
 TEST_F(MoverFixture, CannotWalkThroughABox) {
@@ -127,13 +128,13 @@ TEST_F(MoverFixture, ClimbsALowStepButNotAHighOne) {
     d.position = Vec3(0, 0.05f, 0);
     CharacterMover m(w, d);
     for (int i = 0; i < 5; ++i) m.move(Vec3(0, -2.0f * kFrame, 0), kFrame);
-    ASSERT_TRUE(m.isGrounded());
+    ASSERT_TRUE(m.onGround());
     for (int i = 0; i < 90; ++i) m.move(Vec3(0, -2.0f, 4.0f) * kFrame, kFrame);
     const std::string what = "step " + std::to_string(c.height);
     if (c.climbs) {
       EXPECT_NEAR(m.position().y, c.height, 0.05f) << what;
       EXPECT_GT(m.position().z, 5.0f) << what;
-      EXPECT_TRUE(m.isGrounded()) << what;
+      EXPECT_TRUE(m.onGround()) << what;
     } else {
       EXPECT_LT(m.position().y, 0.05f) << what;
       EXPECT_NEAR(m.position().z, 2.0f - m.radius() - m.skinWidth(), 0.01f) << what;
@@ -162,7 +163,7 @@ TEST_F(MoverFixture, WalksUpAGentleRampButNotASteepOne) {
     const std::string what = "ramp " + std::to_string(c.degrees);
     if (c.climbs) {
       EXPECT_GT(m.position().y, 2.0f) << what;
-      EXPECT_TRUE(m.isGrounded()) << what;
+      EXPECT_TRUE(m.onGround()) << what;
     } else {
       EXPECT_LT(m.position().y, 0.4f) << what;
       EXPECT_LT(m.position().z, 3.5f) << what;
@@ -193,14 +194,14 @@ TEST(CharacterMoverFall, NeverPassesThroughTheFloorAfterALongFall) {
     float vy = 0.0f;
     bool landed = false;
     for (int frame = 0; frame < 240; ++frame) {
-      if (!mover.isGrounded()) vy -= 20.0f * kFrame;
+      if (!mover.onGround()) vy -= 20.0f * kFrame;
       mover.move(Vec3(0, vy * kFrame, 0), kFrame);
       ASSERT_GE(mover.position().y, -1e-3f) << "floor " << static_cast<int>(kind) << " frame " << frame;
-      landed = landed || mover.isGrounded();
+      landed = landed || mover.onGround();
     }
     EXPECT_TRUE(landed);
     EXPECT_LT(vy, -50.0f);  // it really was falling fast
-    EXPECT_TRUE(mover.isGrounded());
+    EXPECT_TRUE(mover.onGround());
     EXPECT_LE(mover.position().y, mover.skinWidth() + 0.005f);
   }
 }
@@ -217,10 +218,10 @@ TEST_F(MoverFixture, CrouchingLowersTheCapsuleAndLetsItUnderABar) {
   EXPECT_FLOAT_EQ(mover.height(), 1.0f);
   walk(Vec3(0, 0, 1), 1.0f, 3.0f);
   EXPECT_GT(mover.position().z, 4.0f);  // crouched: under it and beyond
-  EXPECT_TRUE(mover.isGrounded());
+  EXPECT_TRUE(mover.onGround());
 
   // Rays meet the capsule where it now is: its top at 1 m, not 2 m.
-  const auto top = world.raycast(mover.position() + Vec3(0, 5, 0), Vec3(0, -1, 0), 10.0f);
+  const auto top = world.castRay(mover.position() + Vec3(0, 5, 0), Vec3(0, -1, 0), 10.0f);
   ASSERT_TRUE(top);
   EXPECT_EQ(top->body, mover.body());
   EXPECT_EQ(top->userValue, 1234u);
@@ -238,7 +239,7 @@ TEST_F(MoverFixture, StandUpCheckRaySeesACeilingAtTwoButNotAtTwoAndAHalf) {
   };
   for (const CeilingCase c : {CeilingCase{2.0f, true}, CeilingCase{2.5f, false}}) {
     const BodyId ceiling = addBox(world, Vec3(0, c.underside + 0.5f, 0), Vec3(3, 0.5f, 3));
-    const auto hit = world.raycast(mover.position(), Vec3(0, 1, 0), 2.2f, kAllButPlayer);
+    const auto hit = world.castRay(mover.position(), Vec3(0, 1, 0), 2.2f, kAllButPlayer);
     EXPECT_EQ(hit.has_value(), c.blocks) << c.underside;
     if (hit) {
       EXPECT_EQ(hit->body, ceiling);
@@ -278,11 +279,11 @@ TEST_F(MoverFixture, TriggersAndRaysSeeTheMoversBody) {
   EXPECT_GT(stays, 10);
   EXPECT_EQ(exits, 1);
 
-  const auto hit = world.raycast(Vec3(0, 1, 0), Vec3(0, 0, 1), 20.0f);
+  const auto hit = world.castRay(Vec3(0, 1, 0), Vec3(0, 0, 1), 20.0f);
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->body, mover.body());
   EXPECT_EQ(world.layer(mover.body()), kPlayerLayer);
-  EXPECT_FALSE(world.raycast(Vec3(0, 1, 0), Vec3(0, 0, 1), 20.0f, kAllButPlayer));
+  EXPECT_FALSE(world.castRay(Vec3(0, 1, 0), Vec3(0, 0, 1), 20.0f, kAllButPlayer));
 }
 
 TEST_F(MoverFixture, DynamicBodiesDoNotPushIt) {
@@ -305,7 +306,7 @@ TEST_F(MoverFixture, DynamicBodiesDoNotPushIt) {
 
 TEST_F(MoverFixture, GrowingIntoAWallIsPushedBackOut) {
   addBox(world, Vec3(0, 1, 1.0f), Vec3(3, 3, 0.4f));  // near face at z = 0.6
-  mover.setRadius(0.8f);  // now overlaps the wall by about 0.2 m
+  mover.setRadius(0.8f);                              // now overlaps the wall by about 0.2 m
   mover.move(Vec3(0, -0.01f, 0), kFrame);
   EXPECT_LE(mover.position().z, 0.6f - 0.8f + 1e-3f);
 }

@@ -13,8 +13,8 @@
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsBody.h"
 #include "platform/physics/PhysicsSystem.h"
-#include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshFactory.h"
 
 namespace sky {
@@ -23,7 +23,7 @@ namespace {
 // Counts the contact hooks its object receives and remembers who was met.
 class ContactProbe : public Component {
  public:
-  LayerMask mask;
+  LayerSet mask;
   int enters = 0, stays = 0, exits = 0;
   std::string lastCollisionWith, lastStayWith, lastExitWith, lastStayTag;
   std::vector<std::string> met;  // "object:collider's object" per collision
@@ -52,12 +52,13 @@ class ContactProbe : public Component {
 class Pusher : public Component {
  public:
   void onFixedStep() override {
-    if (auto* rb = object().get<Rigidbody>()) rb->setVelocity(Vec3(1, 0, 0));
+    if (auto* rb = object().get<PhysicsBody>()) rb->setVelocity(Vec3(1, 0, 0));
   }
 };
 
-const bool registered = registerComponent<ContactProbe>("ContactProbe", [](auto& t) { t.field("mask", &ContactProbe::mask); }) &&
-                        registerComponent<Pusher>("Pusher", [](auto&) {});
+const bool registered =
+    registerComponent<ContactProbe>("ContactProbe", [](auto& t) { t.field("mask", &ContactProbe::mask); }) &&
+    registerComponent<Pusher>("Pusher", [](auto&) {});
 
 constexpr float kFrame = 1.0f / 60.0f;
 
@@ -94,7 +95,7 @@ TEST_F(PhysicsScene, RaysNameTheColliderRigidBodyAndObjectTheyHitAndHonourLayerM
     {"name": "Tree", "tag": "wood", "layer": 9, "position": [0, 0, 10],
      "components": [{"type": "CapsuleCollider", "radius": 0.3, "height": 4, "center": [0, 2, 0]}]},
     {"name": "Wall", "layer": 10, "position": [0, 1, 20], "components": [{"type": "BoxCollider", "size": [10, 2, 1]}]},
-    {"name": "Crate", "layer": 11, "position": [5, 0.5, 0], "components": [{"type": "Rigidbody", "mass": 20}],
+    {"name": "Crate", "layer": 11, "position": [5, 0.5, 0], "components": [{"type": "PhysicsBody", "mass": 20}],
      "children": [{"name": "Lid", "position": [0, 0.4, 0], "components": [{"type": "BoxCollider", "size": [1, 0.2, 1]}]},
                   {"name": "Body", "components": [{"type": "BoxCollider", "size": [1, 0.6, 1]}]}]},
     {"name": "Ball", "position": [-5, 3, 0], "scale": 2, "components": [{"type": "SphereCollider", "radius": 0.5}]},
@@ -102,74 +103,74 @@ TEST_F(PhysicsScene, RaysNameTheColliderRigidBodyAndObjectTheyHitAndHonourLayerM
     {"name": "Volume", "position": [0, 1, 5], "components": [{"type": "BoxCollider", "size": [4, 2, 1], "isTrigger": true}]})");
 
   // Straight at the tree, past the trigger volume (rays pass through trigger volumes).
-  auto hit = Physics::Raycast(Vec3(0, 1, 0), Vec3(0, 0, 1), 100.0f);
+  auto hit = Physics::nearestHit(Vec3(0, 1, 0), Vec3(0, 0, 1), 100.0f);
   ASSERT_TRUE(hit);
   EXPECT_NEAR(hit->distance, 9.7f, 1e-3f);
   EXPECT_NEAR(hit->point.z, 9.7f, 1e-3f);
   EXPECT_NEAR(hit->normal.z, -1.0f, 1e-3f);
   ASSERT_NE(hit->collider, nullptr);
   EXPECT_EQ(hit->collider, get<CapsuleCollider>("Tree"));
-  EXPECT_EQ(hit->rigidbody, nullptr);
+  EXPECT_EQ(hit->physicsBody, nullptr);
   EXPECT_EQ(hit->object.get(), find("Tree"));
   EXPECT_EQ(hit->transform()->object().tag(), "wood");
 
   // The tree's layer left out: the wall behind it; only the tree's layer: nothing past 15 m.
-  hit = Physics::Raycast(Vec3(0, 1, 0), Vec3(0, 0, 1), 100.0f, Physics::allBut({9}));
+  hit = Physics::nearestHit(Vec3(0, 1, 0), Vec3(0, 0, 1), 100.0f, Physics::allBut({9}));
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->object.get(), find("Wall"));
   EXPECT_NEAR(hit->distance, 19.5f, 1e-3f);
-  EXPECT_FALSE(Physics::Raycast(Vec3(0, 1, 11), Vec3(0, 0, 1), 100.0f, Physics::layerBit(9)));
-  EXPECT_FALSE(Physics::Raycast(Vec3(0, 1, 0), Vec3(0, 0, 1), 9.0f));  // too short
+  EXPECT_FALSE(Physics::nearestHit(Vec3(0, 1, 11), Vec3(0, 0, 1), 100.0f, Physics::layerBit(9)));
+  EXPECT_FALSE(Physics::nearestHit(Vec3(0, 1, 0), Vec3(0, 0, 1), 9.0f));  // too short
 
   // Triggers only when asked.
-  hit = Physics::Raycast(Vec3(0, 1, 0), Vec3(0, 0, 1), 100.0f, LayerMask::all(), true);
+  hit = Physics::nearestHit(Vec3(0, 1, 0), Vec3(0, 0, 1), 100.0f, LayerSet::all(), true);
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->object.get(), find("Volume"));
 
   // A child collider of a rigid body: the collider is the child's, the object the body's.
-  hit = Physics::Raycast(Vec3(5, 5, 0), Vec3(0, -1, 0), 10.0f);
+  hit = Physics::nearestHit(Vec3(5, 5, 0), Vec3(0, -1, 0), 10.0f);
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->collider, get<BoxCollider>("Lid"));
-  EXPECT_EQ(hit->rigidbody, get<Rigidbody>("Crate"));
+  EXPECT_EQ(hit->physicsBody, get<PhysicsBody>("Crate"));
   EXPECT_EQ(hit->object.get(), find("Crate"));
   EXPECT_NEAR(hit->point.y, 1.0f, 1e-3f);
-  hit = Physics::Raycast(Vec3(0, 0.5f, 0), Vec3(1, 0, 0), 10.0f);
+  hit = Physics::nearestHit(Vec3(0, 0.5f, 0), Vec3(1, 0, 0), 10.0f);
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->collider, get<BoxCollider>("Body"));
   EXPECT_EQ(hit->object.get(), find("Crate"));
-  EXPECT_EQ(get<BoxCollider>("Lid")->attachedRigidbody(), get<Rigidbody>("Crate"));
+  EXPECT_EQ(get<BoxCollider>("Lid")->attachedBody(), get<PhysicsBody>("Crate"));
 
   // Sizes follow the object's scale; a capsule may lie along x.
-  hit = Physics::Raycast(Vec3(-5, 10, 0), Vec3(0, -1, 0), 20.0f);
+  hit = Physics::nearestHit(Vec3(-5, 10, 0), Vec3(0, -1, 0), 20.0f);
   ASSERT_TRUE(hit);
   EXPECT_NEAR(hit->point.y, 4.0f, 1e-3f);  // radius 0.5 x scale 2
-  hit = Physics::Raycast(Vec3(-9.0f, 10, 0), Vec3(0, -1, 0), 20.0f);
+  hit = Physics::nearestHit(Vec3(-9.0f, 10, 0), Vec3(0, -1, 0), 20.0f);
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->object.get(), find("Log"));
   EXPECT_NEAR(hit->point.y, 3.25f, 1e-3f);
-  hit = Physics::Raycast(Vec3(-12.5f, 3, 0), Vec3(1, 0, 0), 5.0f);
+  hit = Physics::nearestHit(Vec3(-12.5f, 3, 0), Vec3(1, 0, 0), 5.0f);
   ASSERT_TRUE(hit);
   EXPECT_NEAR(hit->point.x, -12.0f, 1e-3f);
 
   // Every collider along a ray, nearest first; each part of a body on its own.
-  const std::vector<RaycastInfo> all = Physics::RaycastAll(Vec3(0, 1, 0), Vec3(0, 0, 1), 100.0f);
+  const std::vector<RayHit> all = Physics::allHits(Vec3(0, 1, 0), Vec3(0, 0, 1), 100.0f);
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[0].object.get(), find("Tree"));
   EXPECT_EQ(all[1].object.get(), find("Wall"));
-  const std::vector<RaycastInfo> down = Physics::RaycastAll(Vec3(5, 5, 0), Vec3(0, -1, 0), 10.0f);
+  const std::vector<RayHit> down = Physics::allHits(Vec3(5, 5, 0), Vec3(0, -1, 0), 10.0f);
   ASSERT_EQ(down.size(), 3u);
   EXPECT_EQ(down[0].collider, get<BoxCollider>("Lid"));
   EXPECT_EQ(down[1].collider, get<BoxCollider>("Body"));
   EXPECT_EQ(down[2].collider, get<BoxCollider>("Ground"));
 
   // Sphere overlaps: each collider once, triggers when asked, masks honoured.
-  std::vector<Collider*> near = Physics::OverlapSphere(Vec3(5, 0.5f, 0), 0.8f);
+  std::vector<Collider*> near = Physics::collidersInSphere(Vec3(5, 0.5f, 0), 0.8f);
   EXPECT_EQ(near.size(), 3u);  // lid, body, ground
-  near = Physics::OverlapSphere(Vec3(5, 0.5f, 0), 0.8f, Physics::layerBit(11));
+  near = Physics::collidersInSphere(Vec3(5, 0.5f, 0), 0.8f, Physics::layerBit(11));
   ASSERT_EQ(near.size(), 2u);
-  for (Collider* c : near) EXPECT_EQ(c->attachedRigidbody(), get<Rigidbody>("Crate"));
-  EXPECT_TRUE(Physics::OverlapSphere(Vec3(0, 1, 5), 0.3f).empty());
-  near = Physics::OverlapSphere(Vec3(0, 1, 5), 0.3f, LayerMask::all(), true);
+  for (Collider* c : near) EXPECT_EQ(c->attachedBody(), get<PhysicsBody>("Crate"));
+  EXPECT_TRUE(Physics::collidersInSphere(Vec3(0, 1, 5), 0.3f).empty());
+  near = Physics::collidersInSphere(Vec3(0, 1, 5), 0.3f, LayerSet::all(), true);
   ASSERT_EQ(near.size(), 1u);
   EXPECT_EQ(near[0], get<BoxCollider>("Volume"));
 }
@@ -210,8 +211,9 @@ TEST_F(PhysicsScene, TerrainColliderIsTheDrawnGroundAndMeshCollidersUseTheGameMe
   auto* terrain = get<TerrainCollider>("Ground");
   ASSERT_NE(terrain, nullptr);
   const Terrain reference(terrain->settings());
-  for (const Vec2 p : {Vec2(10, 0), Vec2(23.3f, -17.9f), Vec2(-35.2f, 41.7f), Vec2(60.1f, 12.4f), Vec2(-44.4f, -50.5f)}) {
-    auto hit = Physics::Raycast(Vec3(p.x, 100, p.y), Vec3(0, -1, 0), 200.0f, Physics::layerBit(0));
+  for (const Vec2 p :
+       {Vec2(10, 0), Vec2(23.3f, -17.9f), Vec2(-35.2f, 41.7f), Vec2(60.1f, 12.4f), Vec2(-44.4f, -50.5f)}) {
+    auto hit = Physics::nearestHit(Vec3(p.x, 100, p.y), Vec3(0, -1, 0), 200.0f, Physics::layerBit(0));
     ASSERT_TRUE(hit) << p.x << ", " << p.y;
     if (hit->object.get() != find("Ground")) continue;  // under the rock or ramp
     EXPECT_NEAR(hit->point.y, reference.heightAt(p.x - 10, p.y) - 2.0f, 2e-3f) << p.x << ", " << p.y;
@@ -220,13 +222,14 @@ TEST_F(PhysicsScene, TerrainColliderIsTheDrawnGroundAndMeshCollidersUseTheGameMe
   EXPECT_GT(reference.maxHeight() - reference.minHeight(), 1.0f);  // there are hills to miss
 
   const MeshBounds rock = MeshFactory::build("rock")->bounds();
-  auto hit = Physics::Raycast(Vec3(0, 55, 0), Vec3(0, -1, 0), 4.9f);
-  ASSERT_TRUE(hit) << rock.min.x << " " << rock.min.y << " " << rock.min.z << " / " << rock.max.x << " " << rock.max.y << " " << rock.max.z;
+  auto hit = Physics::nearestHit(Vec3(0, 55, 0), Vec3(0, -1, 0), 4.9f);
+  ASSERT_TRUE(hit) << rock.min.x << " " << rock.min.y << " " << rock.min.z << " / " << rock.max.x << " " << rock.max.y
+                   << " " << rock.max.z;
   EXPECT_EQ(hit->collider, get<MeshCollider>("Rock"));
   EXPECT_LE(hit->point.y, 50.0f + rock.max.y + 1e-3f);
   EXPECT_GE(hit->point.y, 50.0f + 0.3f * rock.max.y);
 
-  hit = Physics::Raycast(Vec3(0.5f, 65, 0.5f), Vec3(0, -1, 0), 10.0f);
+  hit = Physics::nearestHit(Vec3(0.5f, 65, 0.5f), Vec3(0, -1, 0), 10.0f);
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->collider, get<MeshCollider>("Ramp"));
   EXPECT_NEAR(hit->point.y, 60.0f, 1e-3f);
@@ -239,8 +242,8 @@ TEST_F(PhysicsScene, TerrainColliderIsTheDrawnGroundAndMeshCollidersUseTheGameMe
 
 TEST_F(PhysicsScene, AFallingBodyLandsAndItsTransformFollows) {
   load(ground() + "," + R"({"name": "Crate", "position": [0, 5, 0], "rotation": [0, 30, 0],
-                            "components": [{"type": "BoxCollider", "size": [1, 1, 1]}, {"type": "Rigidbody", "mass": 5}]})");
-  auto* rb = get<Rigidbody>("Crate");
+                            "components": [{"type": "BoxCollider", "size": [1, 1, 1]}, {"type": "PhysicsBody", "mass": 5}]})");
+  auto* rb = get<PhysicsBody>("Crate");
   ASSERT_NE(rb, nullptr);
   EXPECT_TRUE(rb->inWorld());
   Transform& t = find("Crate")->transform();
@@ -248,9 +251,9 @@ TEST_F(PhysicsScene, AFallingBodyLandsAndItsTransformFollows) {
   EXPECT_NEAR(t.position().y, 5.0f - 9.81f * 0.02f * 0.02f * 25 * 26 / 2, 0.02f);
   EXPECT_NEAR(rb->velocity().y, -9.81f * 0.5f, 0.05f);
   // A ray meets it where its transform says.
-  auto hit = Physics::Raycast(Vec3(0, 10, 0), Vec3(0, -1, 0), 20.0f);
+  auto hit = Physics::nearestHit(Vec3(0, 10, 0), Vec3(0, -1, 0), 20.0f);
   ASSERT_TRUE(hit);
-  EXPECT_EQ(hit->rigidbody, rb);
+  EXPECT_EQ(hit->physicsBody, rb);
   EXPECT_NEAR(hit->point.y, t.position().y + 0.5f, 0.01f);
 
   runFor(3.0);
@@ -275,28 +278,30 @@ TEST_F(PhysicsScene, AFallingBodyLandsAndItsTransformFollows) {
 
 TEST_F(PhysicsScene, ExplosionsAndOffCentrePushesMoveBodies) {
   load(ground() + "," + R"(
-    {"name": "Near", "position": [2, 0.5, 0], "components": [{"type": "BoxCollider"}, {"type": "Rigidbody"}]},
-    {"name": "Far", "position": [-20, 0.5, 0], "components": [{"type": "BoxCollider"}, {"type": "Rigidbody"}]},
-    {"name": "Spinner", "position": [0, 5, 20], "components": [{"type": "BoxCollider"}, {"type": "Rigidbody", "useGravity": false}]})");
+    {"name": "Near", "position": [2, 0.5, 0], "components": [{"type": "BoxCollider"}, {"type": "PhysicsBody"}]},
+    {"name": "Far", "position": [-20, 0.5, 0], "components": [{"type": "BoxCollider"}, {"type": "PhysicsBody"}]},
+    {"name": "Spinner", "position": [0, 5, 20], "components": [{"type": "BoxCollider"}, {"type": "PhysicsBody", "useGravity": false}]})");
   runFor(0.5);
-  auto* near = get<Rigidbody>("Near");
-  auto* far = get<Rigidbody>("Far");
-  for (Collider* c : Physics::OverlapSphere(Vec3(0, 0, 0), 5.0f)) {
-    if (Rigidbody* rb = c->attachedRigidbody()) rb->AddExplosionForce(500.0f, Vec3(0, 0, 0), 5.0f, 3.0f, ForceMode::Impulse);
+  auto* near = get<PhysicsBody>("Near");
+  auto* far = get<PhysicsBody>("Far");
+  for (Collider* c : Physics::collidersInSphere(Vec3(0, 0, 0), 5.0f)) {
+    if (PhysicsBody* rb = c->attachedBody())
+      rb->AddExplosionForce(500.0f, Vec3(0, 0, 0), 5.0f, 3.0f, ForceMode::Impulse);
   }
   EXPECT_GT(near->velocity().x, 1.0f);  // pushed away from the blast
   EXPECT_GT(near->velocity().y, 1.0f);  // and lifted
   EXPECT_NEAR(glm::length(far->velocity()), 0.0f, 1e-3f);
 
-  auto* spinner = get<Rigidbody>("Spinner");
+  auto* spinner = get<PhysicsBody>("Spinner");
   spinner->AddForceAtPosition(Vec3(0, 0, 10), Vec3(0.5f, 5, 20), ForceMode::Impulse);
   EXPECT_GT(spinner->velocity().z, 1.0f);
   EXPECT_GT(glm::length(spinner->angularVelocity()), 1.0f);
 }
 
 TEST_F(PhysicsScene, ScriptsTakeTheirFixedStepBeforeTheSimulation) {
-  load(R"({"name": "Puck", "components": [{"type": "SphereCollider"}, {"type": "Rigidbody", "useGravity": false}, {"type": "Pusher"}]})");
-  frames(1, 0.0001f);  // first-frame hooks, no fixed step
+  load(
+      R"({"name": "Puck", "components": [{"type": "SphereCollider"}, {"type": "PhysicsBody", "useGravity": false}, {"type": "Pusher"}]})");
+  frames(1, 0.0001f);           // first-frame hooks, no fixed step
   frames(1, Time::kFixedStep);  // exactly one fixed step
   // The push of this step moved the puck in this step.
   EXPECT_NEAR(find("Puck")->transform().position().x, 0.02f, 1e-4f);
@@ -307,8 +312,8 @@ TEST_F(PhysicsScene, ScriptsTakeTheirFixedStepBeforeTheSimulation) {
 
 TEST_F(PhysicsScene, CollisionEnteredReachesTheScriptsOfBothObjectsOnce) {
   load(ground() + "," + R"({"name": "Ball", "position": [0, 3, 0],
-                            "components": [{"type": "SphereCollider"}, {"type": "Rigidbody"}, {"type": "ContactProbe"}]},
-                           {"name": "Crate", "position": [5, 3, 0], "components": [{"type": "Rigidbody"}, {"type": "ContactProbe"}],
+                            "components": [{"type": "SphereCollider"}, {"type": "PhysicsBody"}, {"type": "ContactProbe"}]},
+                           {"name": "Crate", "position": [5, 3, 0], "components": [{"type": "PhysicsBody"}, {"type": "ContactProbe"}],
                             "children": [{"name": "Shell", "components": [{"type": "BoxCollider"}, {"type": "ContactProbe"}]}]})");
   runFor(2.0);
   auto* ball = get<ContactProbe>("Ball");
@@ -316,7 +321,7 @@ TEST_F(PhysicsScene, CollisionEnteredReachesTheScriptsOfBothObjectsOnce) {
   EXPECT_EQ(ball->enters, 1);
   EXPECT_EQ(ball->lastCollisionWith, "Ground");
   EXPECT_NEAR(ball->lastNormal.y, 1.0f, 1e-2f);  // pushed up, out of the ground
-  EXPECT_EQ(ground->enters, 2);                   // the ball and the crate
+  EXPECT_EQ(ground->enters, 2);                  // the ball and the crate
   // The crate's collider sits on a child: both the child and the body's object hear of it, and
   // the ground learns the body's object and the child's collider.
   EXPECT_EQ(get<ContactProbe>("Shell")->enters, 1);
@@ -331,7 +336,7 @@ TEST_F(PhysicsScene, TriggerStayEachStepAndExitReachBothSides) {
   load(ground() + "," + R"({"name": "Volume", "position": [0, 2.5, 0],
                             "components": [{"type": "BoxCollider", "size": [2, 1, 2], "isTrigger": true}, {"type": "ContactProbe"}]},
                            {"name": "Ball", "tag": "Animal", "position": [0, 6, 0],
-                            "components": [{"type": "SphereCollider", "radius": 0.25}, {"type": "Rigidbody"}, {"type": "ContactProbe"}]})");
+                            "components": [{"type": "SphereCollider", "radius": 0.25}, {"type": "PhysicsBody"}, {"type": "ContactProbe"}]})");
   auto* volume = get<ContactProbe>("Volume");
   auto* ball = get<ContactProbe>("Ball");
   runFor(3.0);
@@ -353,7 +358,7 @@ TEST_F(PhysicsScene, TriggerStayEachStepAndExitReachBothSides) {
   SceneObject* rest = runtime().create("Rest");
   rest->transform().setPosition(Vec3(0, 2.5f, 0));
   rest->add<SphereCollider>()->radius = 0.2f;
-  rest->add<Rigidbody>()->useGravity = false;
+  rest->add<PhysicsBody>()->useGravity = false;
   auto* restProbe = rest->add<ContactProbe>();
   runFor(0.1);
   EXPECT_GT(restProbe->stays, 3);
@@ -395,7 +400,7 @@ class ControllerScene : public PhysicsScene {
 
 TEST_F(ControllerScene, StandsOnTheFloorAndSlidesAlongAWall) {
   ASSERT_NE(cc, nullptr);
-  EXPECT_TRUE(cc->isGrounded());
+  EXPECT_TRUE(cc->onGround());
   EXPECT_TRUE(cc->collisionFlags().below);
   EXPECT_NEAR(player->position().y, 0.0f, cc->skinWidth + 0.005f);
 
@@ -404,19 +409,19 @@ TEST_F(ControllerScene, StandsOnTheFloorAndSlidesAlongAWall) {
   EXPECT_NEAR(player->position().z, 4.5f - cc->radius - cc->skinWidth, 0.02f);
   EXPECT_GT(player->position().x, 5.0f);
   EXPECT_TRUE(cc->collisionFlags().sides);
-  EXPECT_TRUE(cc->isGrounded());
+  EXPECT_TRUE(cc->onGround());
   EXPECT_NEAR(cc->velocity().x, 3.0f, 0.05f);
   EXPECT_NEAR(cc->velocity().z, 0.0f, 0.05f);
 
   // Rays see the capsule on its layer, naming the controller as the collider.
-  auto hit = Physics::Raycast(player->position() + Vec3(0, 5, 0), Vec3(0, -1, 0), 10.0f, Physics::layerBit(8));
+  auto hit = Physics::nearestHit(player->position() + Vec3(0, 5, 0), Vec3(0, -1, 0), 10.0f, Physics::layerBit(8));
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->collider, cc);
   EXPECT_NEAR(hit->point.y, player->position().y + 2.0f, 0.01f);
 
   // Off the edge of nothing: a move straight up leaves the ground.
   cc->Move(Vec3(0, 0.5f, 0));
-  EXPECT_FALSE(cc->isGrounded());
+  EXPECT_FALSE(cc->onGround());
 }
 
 TEST_F(ControllerScene, CrouchingShrinksTheCapsuleSoItPassesUnderALowBar) {
@@ -428,7 +433,7 @@ TEST_F(ControllerScene, CrouchingShrinksTheCapsuleSoItPassesUnderALowBar) {
   cc->center = Vec3(0, 0.5f, 0);
   walk(Vec3(-4, 0, 0), 60);
   EXPECT_LT(player->position().x, -12.0f);
-  auto hit = Physics::Raycast(player->position() + Vec3(0, 1.4f, 0), Vec3(0, -1, 0), 5.0f, Physics::layerBit(8));
+  auto hit = Physics::nearestHit(player->position() + Vec3(0, 1.4f, 0), Vec3(0, -1, 0), 5.0f, Physics::layerBit(8));
   ASSERT_TRUE(hit);
   EXPECT_NEAR(hit->point.y, player->position().y + 1.0f, 0.01f);
 
@@ -437,7 +442,7 @@ TEST_F(ControllerScene, CrouchingShrinksTheCapsuleSoItPassesUnderALowBar) {
   cc->center = Vec3(0, 1, 0);
   walk(Vec3(-4, 0, 0), 30);
   EXPECT_LT(player->position().x, -14.5f);
-  hit = Physics::Raycast(player->position() + Vec3(0, 3, 0), Vec3(0, -1, 0), 5.0f, Physics::layerBit(8));
+  hit = Physics::nearestHit(player->position() + Vec3(0, 3, 0), Vec3(0, -1, 0), 5.0f, Physics::layerBit(8));
   ASSERT_TRUE(hit);
   EXPECT_NEAR(hit->point.y, player->position().y + 2.0f, 0.01f);
 }
@@ -459,13 +464,13 @@ TEST_F(ControllerScene, TriggerVolumesFeelTheControllerComeAndGo) {
 TEST_F(PhysicsScene, HiddenOrDestroyedCollidersLeaveTheWorld) {
   load(ground() + "," + R"(
     {"name": "Tree", "position": [0, 0, 10], "components": [{"type": "CapsuleCollider", "radius": 0.3, "height": 4, "center": [0, 2, 0]}]},
-    {"name": "Crate", "position": [0, 0.5, 20], "components": [{"type": "Rigidbody", "isKinematic": true}],
+    {"name": "Crate", "position": [0, 0.5, 20], "components": [{"type": "PhysicsBody", "isKinematic": true}],
      "children": [{"name": "Front", "position": [0, 0, -0.25], "components": [{"type": "BoxCollider", "size": [1, 1, 0.5]}]},
                   {"name": "Back", "position": [0, 0, 0.25], "components": [{"type": "BoxCollider", "size": [1, 1, 0.5]}]}]})");
   PhysicsSystem* physics = runtime().system<PhysicsSystem>();
   ASSERT_NE(physics, nullptr);
   auto first = [] {
-    auto hit = Physics::Raycast(Vec3(0, 0.5f, 0), Vec3(0, 0, 1), 100.0f);
+    auto hit = Physics::nearestHit(Vec3(0, 0.5f, 0), Vec3(0, 0, 1), 100.0f);
     return hit ? hit->collider->object().name() : std::string("-");
   };
   EXPECT_EQ(first(), "Tree");
@@ -486,12 +491,12 @@ TEST_F(PhysicsScene, HiddenOrDestroyedCollidersLeaveTheWorld) {
   runtime().destroy(find("Front"));
   EXPECT_EQ(first(), "Back");
   // Without its rigid body the remaining collider is fixed scenery.
-  runtime().destroy(get<Rigidbody>("Crate"));
+  runtime().destroy(get<PhysicsBody>("Crate"));
   frames(1);
-  auto hit = Physics::Raycast(Vec3(0, 0.5f, 0), Vec3(0, 0, 1), 100.0f);
+  auto hit = Physics::nearestHit(Vec3(0, 0.5f, 0), Vec3(0, 0, 1), 100.0f);
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->object.get(), find("Back"));
-  EXPECT_EQ(hit->rigidbody, nullptr);
+  EXPECT_EQ(hit->physicsBody, nullptr);
   // Moving fixed scenery moves its shape by the next physics step.
   find("Crate")->transform().setPosition(Vec3(3, 0.5f, 20));
   frames(2);
@@ -503,8 +508,8 @@ TEST_F(PhysicsScene, HiddenOrDestroyedCollidersLeaveTheWorld) {
 }
 
 TEST_F(PhysicsScene, QueriesWithoutARuntimeFindNothing) {
-  EXPECT_FALSE(Physics::Raycast(Vec3(0.0f), Vec3(0, -1, 0), 10.0f));
-  EXPECT_TRUE(Physics::OverlapSphere(Vec3(0.0f), 10.0f).empty());
+  EXPECT_FALSE(Physics::nearestHit(Vec3(0.0f), Vec3(0, -1, 0), 10.0f));
+  EXPECT_TRUE(Physics::collidersInSphere(Vec3(0.0f), 10.0f).empty());
   EXPECT_EQ(Physics::world(), nullptr);
 }
 

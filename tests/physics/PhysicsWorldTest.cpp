@@ -68,36 +68,39 @@ TEST(PhysicsRaycast, HitsEachShapeKindAtTheRightPointAndNormal) {
   parts.push_back({Shape::box(Vec3(0.5f)), Vec3(-2, 0, 0), Quat(1, 0, 0, 0)});
   parts.push_back({Shape::box(Vec3(0.5f)), Vec3(2, 0, 0), Quat(1, 0, 0, 0)});
   const std::vector<RayCase> cases = {
-      {"box", staticBody(Shape::box(Vec3(1)), Vec3(0, 0, 5)), Vec3(0), Vec3(0, 0, 1), true, Vec3(0, 0, 4), Vec3(0, 0, -1)},
+      {"box", staticBody(Shape::box(Vec3(1)), Vec3(0, 0, 5)), Vec3(0), Vec3(0, 0, 1), true, Vec3(0, 0, 4),
+       Vec3(0, 0, -1)},
       {"box turned 90 degrees", turned(staticBody(Shape::box(Vec3(2, 1, 1)), Vec3(0, 0, 5)), yaw(90)), Vec3(0),
        Vec3(0, 0, 1), true, Vec3(0, 0, 3), Vec3(0, 0, -1)},
-      {"box with centre", staticBody(Shape::box(Vec3(1), Vec3(0, 3, 0)), Vec3(0, 0, 5)), Vec3(0, 3, 0), Vec3(0, 0, 2), true,
-       Vec3(0, 3, 4), Vec3(0, 0, -1)},
-      {"sphere", staticBody(Shape::sphere(1), Vec3(0, 0, 5)), Vec3(0), Vec3(0, 0, 1), true, Vec3(0, 0, 4), Vec3(0, 0, -1)},
+      {"box with centre", staticBody(Shape::box(Vec3(1), Vec3(0, 3, 0)), Vec3(0, 0, 5)), Vec3(0, 3, 0), Vec3(0, 0, 2),
+       true, Vec3(0, 3, 4), Vec3(0, 0, -1)},
+      {"sphere", staticBody(Shape::sphere(1), Vec3(0, 0, 5)), Vec3(0), Vec3(0, 0, 1), true, Vec3(0, 0, 4),
+       Vec3(0, 0, -1)},
       {"capsule top", staticBody(Shape::capsule(0.5f, 2), Vec3(0)), Vec3(0, 5, 0), Vec3(0, -1, 0), true, Vec3(0, 1, 0),
        Vec3(0, 1, 0)},
-      {"capsule side", staticBody(Shape::capsule(0.5f, 2), Vec3(0)), Vec3(-3, 0, 0), Vec3(1, 0, 0), true, Vec3(-0.5f, 0, 0),
-       Vec3(-1, 0, 0)},
+      {"capsule side", staticBody(Shape::capsule(0.5f, 2), Vec3(0)), Vec3(-3, 0, 0), Vec3(1, 0, 0), true,
+       Vec3(-0.5f, 0, 0), Vec3(-1, 0, 0)},
       {"mesh from above",
        staticBody(Shape::mesh({{-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5}}, {0, 1, 2, 0, 2, 3}), Vec3(0, 1, 0)),
        Vec3(1, 5, 2), Vec3(0, -1, 0), true, Vec3(1, 1, 2), Vec3(0, 1, 0)},
       {"mesh from below",
        staticBody(Shape::mesh({{-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5}}, {0, 1, 2, 0, 2, 3}), Vec3(0, 1, 0)),
        Vec3(1, -5, 2), Vec3(0, 1, 0), true, Vec3(1, 1, 2), Vec3(0, -1, 0)},
-      {"terrain slope",
-       staticBody(Shape::terrain(3, 3, 2.0f, {0, 1, 2, 0, 1, 2, 0, 1, 2}), Vec3(10, 0, 0)), Vec3(11, 5, 1), Vec3(0, -1, 0),
-       true, Vec3(11, 0.5f, 1), Vec3(-0.5f * slopeN, slopeN, 0)},
+      {"terrain slope", staticBody(Shape::terrain(3, 3, 2.0f, {0, 1, 2, 0, 1, 2, 0, 1, 2}), Vec3(10, 0, 0)),
+       Vec3(11, 5, 1), Vec3(0, -1, 0), true, Vec3(11, 0.5f, 1), Vec3(-0.5f * slopeN, slopeN, 0)},
       {"compound part", staticBody(Shape::compound(parts), Vec3(0, 0, 10)), Vec3(2, 0, 0), Vec3(0, 0, 1), true,
        Vec3(2, 0, 9.5f), Vec3(0, 0, -1)},
-      {"compound gap", staticBody(Shape::compound(parts), Vec3(0, 0, 10)), Vec3(0), Vec3(0, 0, 1), false, Vec3(0), Vec3(0)},
-      {"beyond reach", staticBody(Shape::box(Vec3(1)), Vec3(0, 0, 150)), Vec3(0), Vec3(0, 0, 1), false, Vec3(0), Vec3(0)},
+      {"compound gap", staticBody(Shape::compound(parts), Vec3(0, 0, 10)), Vec3(0), Vec3(0, 0, 1), false, Vec3(0),
+       Vec3(0)},
+      {"beyond reach", staticBody(Shape::box(Vec3(1)), Vec3(0, 0, 150)), Vec3(0), Vec3(0, 0, 1), false, Vec3(0),
+       Vec3(0)},
   };
   for (const RayCase& c : cases) {
     PhysicsWorld world;
     BodyDesc desc = c.body;
     desc.userValue = 77;
     const BodyId id = world.createBody(desc);
-    const auto hit = world.raycast(c.origin, c.direction, 100.0f);
+    const auto hit = world.castRay(c.origin, c.direction, 100.0f);
     ASSERT_EQ(hit.has_value(), c.hits) << c.name;
     if (!hit) continue;
     expectNear(hit->point, c.point, 2e-3f, c.name);
@@ -117,13 +120,13 @@ TEST(PhysicsRaycast, LayerMaskAndTriggersDecideWhatIsSeen) {
   const Vec3 o(0), f(0, 0, 1);
 
   auto hitBody = [&](uint32_t mask, bool triggers) {
-    const auto hit = world.raycast(o, f, 100.0f, mask, triggers);
+    const auto hit = world.castRay(o, f, 100.0f, mask, triggers);
     return hit ? hit->body : BodyId{};
   };
-  EXPECT_EQ(hitBody(kAllLayers, false), wall);             // triggers are passed through
-  EXPECT_EQ(hitBody(kAllLayers, true), trigger);           // unless asked for
+  EXPECT_EQ(hitBody(kAllLayers, false), wall);    // triggers are passed through
+  EXPECT_EQ(hitBody(kAllLayers, true), trigger);  // unless asked for
   EXPECT_EQ(hitBody(1u << 3, false), wall);
-  EXPECT_EQ(hitBody(~(1u << 3), false), BodyId{});         // the wall's layer is masked out
+  EXPECT_EQ(hitBody(~(1u << 3), false), BodyId{});  // the wall's layer is masked out
   EXPECT_EQ(hitBody(1u << 0, true), trigger);
   EXPECT_EQ(hitBody(1u << 5, true), BodyId{});
 
@@ -142,7 +145,7 @@ TEST(PhysicsRaycast, StartingInsideAShapeDoesNotHitIt) {
   PhysicsWorld world;
   world.createBody(staticBody(Shape::capsule(0.5f, 2.0f, Vec3(0, 1, 0)), Vec3(0)));
   const BodyId target = world.createBody(staticBody(Shape::box(Vec3(1)), Vec3(0, 1.75f, 10)));
-  const auto hit = world.raycast(Vec3(0, 1.75f, 0), Vec3(0, 0, 1), 100.0f);
+  const auto hit = world.castRay(Vec3(0, 1.75f, 0), Vec3(0, 0, 1), 100.0f);
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->body, target);
   EXPECT_NEAR(hit->distance, 9.0f, kTol);
@@ -153,10 +156,10 @@ TEST(PhysicsRaycast, RaycastAllListsEachBodyOnceNearestFirst) {
   const BodyId far = world.createBody(staticBody(Shape::box(Vec3(1)), Vec3(0, 0, 20)));
   const BodyId near = world.createBody(staticBody(Shape::sphere(1), Vec3(0, 0, 5)));
   // A mesh whose two triangles both lie on the ray's path edge: still one entry.
-  world.createBody(staticBody(Shape::mesh({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, {0, 1, 2, 0, 2, 3}),
-                              Vec3(0, 0, 12)));
+  world.createBody(
+      staticBody(Shape::mesh({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, {0, 1, 2, 0, 2, 3}), Vec3(0, 0, 12)));
   world.createBody(staticBody(Shape::box(Vec3(1)), Vec3(5, 0, 10)));  // off the ray
-  const auto hits = world.raycastAll(Vec3(0), Vec3(0, 0, 1), 100.0f);
+  const auto hits = world.castRayAll(Vec3(0), Vec3(0, 0, 1), 100.0f);
   ASSERT_EQ(hits.size(), 3u);
   EXPECT_EQ(hits[0].body, near);
   EXPECT_NEAR(hits[0].distance, 4.0f, kTol);
@@ -168,11 +171,11 @@ TEST(PhysicsRaycast, RaycastAllListsEachBodyOnceNearestFirst) {
 TEST(PhysicsRaycast, DegenerateRaysHitNothing) {
   PhysicsWorld world;
   world.createBody(staticBody(Shape::box(Vec3(1)), Vec3(0, 0, 5)));
-  EXPECT_FALSE(world.raycast(Vec3(0), Vec3(0), 100.0f));
-  EXPECT_FALSE(world.raycast(Vec3(0), Vec3(0, 0, 1), 0.0f));
-  EXPECT_FALSE(world.raycast(Vec3(0), Vec3(0, 0, 1), -3.0f));
-  EXPECT_FALSE(world.raycast(Vec3(NAN, 0, 0), Vec3(0, 0, 1), 10.0f));
-  EXPECT_TRUE(world.raycast(Vec3(0), Vec3(0, 0, 7), INFINITY));  // unnormalised, unlimited
+  EXPECT_FALSE(world.castRay(Vec3(0), Vec3(0), 100.0f));
+  EXPECT_FALSE(world.castRay(Vec3(0), Vec3(0, 0, 1), 0.0f));
+  EXPECT_FALSE(world.castRay(Vec3(0), Vec3(0, 0, 1), -3.0f));
+  EXPECT_FALSE(world.castRay(Vec3(NAN, 0, 0), Vec3(0, 0, 1), 10.0f));
+  EXPECT_TRUE(world.castRay(Vec3(0), Vec3(0, 0, 7), INFINITY));  // unnormalised, unlimited
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -255,9 +258,10 @@ TEST(PhysicsBodies, BadShapeDataIsReportedAndSurvived) {
   Log::setQuiet(true);
   PhysicsWorld world;
   // Triangle 2 names vertex 9, which does not exist.
-  const BodyId mesh = world.createBody(staticBody(Shape::mesh({{0, 0, 0}, {0, 0, 1}, {1, 0, 0}}, {0, 1, 2, 0, 2, 9}), Vec3(0)));
+  const BodyId mesh =
+      world.createBody(staticBody(Shape::mesh({{0, 0, 0}, {0, 0, 1}, {1, 0, 0}}, {0, 1, 2, 0, 2, 9}), Vec3(0)));
   EXPECT_TRUE(log.contains("indices"));
-  EXPECT_TRUE(world.raycast(Vec3(0.2f, 1, 0.2f), Vec3(0, -1, 0), 5.0f));
+  EXPECT_TRUE(world.castRay(Vec3(0.2f, 1, 0.2f), Vec3(0, -1, 0), 5.0f));
   log.clear();
   world.createBody(staticBody(Shape::terrain(3, 3, 1.0f, {1, 2, 3}), Vec3(0, 0, 20)));
   EXPECT_TRUE(log.contains("heights"));
@@ -328,8 +332,10 @@ struct ForceCase {
 };
 
 TEST(PhysicsForces, ModesScaleByMassAndTimeAsNamed) {
-  const ForceCase cases[] = {{ForceMode::Force, 100.0f}, {ForceMode::Acceleration, 50.0f},
-                             {ForceMode::Impulse, 2.0f}, {ForceMode::VelocityChange, 1.0f}};
+  const ForceCase cases[] = {{ForceMode::Force, 100.0f},
+                             {ForceMode::Acceleration, 50.0f},
+                             {ForceMode::Impulse, 2.0f},
+                             {ForceMode::VelocityChange, 1.0f}};
   for (const ForceCase& c : cases) {
     PhysicsWorld world;
     world.setGravity(Vec3(0));
@@ -425,7 +431,7 @@ TEST(PhysicsBodies, KinematicBodiesFollowSetPoseAndCarryTheirSpeed) {
 
   // A ray sees the kinematic body where it was put, before any step.
   world.setPose(pusher, Vec3(0, 0, 20), Quat(1, 0, 0, 0));
-  const auto hit = world.raycast(Vec3(0, 0, 10), Vec3(0, 0, 1), 20.0f);
+  const auto hit = world.castRay(Vec3(0, 0, 10), Vec3(0, 0, 1), 20.0f);
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->body, pusher);
 }
@@ -583,7 +589,8 @@ TEST(PhysicsEvents, OrderIsByBodyPair) {
   addGround(world);
   std::vector<BodyId> boxes;
   for (int i = 0; i < 6; ++i) {
-    boxes.push_back(world.createBody(dynamicBody(Shape::box(Vec3(0.5f)), Vec3(3.0f * static_cast<float>(i), 0.49f, 0))));
+    boxes.push_back(
+        world.createBody(dynamicBody(Shape::box(Vec3(0.5f)), Vec3(3.0f * static_cast<float>(i), 0.49f, 0))));
   }
   world.step(kStep);
   const auto events = world.takeEvents();

@@ -36,9 +36,12 @@ TEST_P(LadderLine, TheLadderPointAtTheClimbersHeight) {
   };
   load(R"({"objects": [
     {"name": "Volume", "rotation": [0, 90, 0], "components": [{"type": "Ladder", "ladderTop": "Top", "ladderBottom": "Bottom"}]},
-    {"id": "Top", "name": "Top", "position": )" + v(c.top) + R"(},
-    {"id": "Bottom", "name": "Bottom", "position": )" + v(c.bottom) + R"(},
-    {"name": "Climber", "tag": "Player", "position": [7, )" + std::to_string(c.climberY) + R"(, 7],
+    {"id": "Top", "name": "Top", "position": )" +
+       v(c.top) + R"(},
+    {"id": "Bottom", "name": "Bottom", "position": )" +
+       v(c.bottom) + R"(},
+    {"name": "Climber", "tag": "Player", "position": [7, )" +
+       std::to_string(c.climberY) + R"(, 7],
      "components": [{"type": "SphereCollider"}, {"type": "playercontroller"}]},
     {"name": "Crate", "position": [0, 1, 0], "components": [{"type": "SphereCollider"}, {"type": "playercontroller"}]}
   ]})");
@@ -61,14 +64,14 @@ TEST_P(LadderLine, TheLadderPointAtTheClimbersHeight) {
   EXPECT_FALSE(climber->climbladder);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ladder, LadderLine,
-    ::testing::Values(LineCase{"Leaning", Vec3(0, 0, 0), Vec3(0, 4, 2), 2, Vec3(0, 2, 1)},
-                      LineCase{"LeaningSideways", Vec3(1, 1, 1), Vec3(3, 5, 1), 2, Vec3(1.5f, 2, 1)},
-                      LineCase{"Upright", Vec3(3, 0, 5), Vec3(3, 4, 5), 1.3f, Vec3(3, 1.3f, 5)},
-                      // A ladder lying flat has no height to go by: its foot stands in.
-                      LineCase{"Flat", Vec3(0, 1, 0), Vec3(4, 1, 0), 1, Vec3(0, 1, 0)}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ladder, LadderLine,
+                         ::testing::Values(LineCase{"Leaning", Vec3(0, 0, 0), Vec3(0, 4, 2), 2, Vec3(0, 2, 1)},
+                                           LineCase{"LeaningSideways", Vec3(1, 1, 1), Vec3(3, 5, 1), 2,
+                                                    Vec3(1.5f, 2, 1)},
+                                           LineCase{"Upright", Vec3(3, 0, 5), Vec3(3, 4, 5), 1.3f, Vec3(3, 1.3f, 5)},
+                                           // A ladder lying flat has no height to go by: its foot stands in.
+                                           LineCase{"Flat", Vec3(0, 1, 0), Vec3(4, 1, 0), 1, Vec3(0, 1, 0)}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 class Climbing : public PlayerTest {
  protected:

@@ -76,7 +76,9 @@ INSTANTIATE_TEST_SUITE_P(Look, LookRates,
                          ::testing::Values(TurnCase{"plain", false, false, 28.8f, 18.0f},
                                            TurnCase{"aim held", true, false, 48.0f, 30.0f},
                                            TurnCase{"zoomed", false, true, 9.0f, 7.5f}),
-                         [](const auto& p) { return std::string(p.param.aim ? "Aim" : p.param.zoom ? "Zoom" : "Plain"); });
+                         [](const auto& p) {
+                           return std::string(p.param.aim ? "Aim" : p.param.zoom ? "Zoom" : "Plain");
+                         });
 
 TEST_F(LookTest, PitchStopsAtSeventyDegreesEachWay) {
   controls().setScriptAxis("Mouse Y", 1);

@@ -53,7 +53,7 @@ TEST_F(PlayerAnimatorTest, TheAnimatorsAreFoundOnTheWeaponHolderAndTheHead) {
   ASSERT_NE(head, nullptr);
   EXPECT_EQ(pc->weaponanimator.get(), weapon);
   EXPECT_EQ(pc->headanimator.get(), head);
-  ASSERT_TRUE(cc->isGrounded());
+  ASSERT_TRUE(cc->onGround());
   expectBoth(true, false);
   EXPECT_NEAR(weapon->getFloat("speed"), 0.0f, 1e-3);
   EXPECT_FALSE(log_.contains("Animator on")) << "the template declares every parameter the player sets";
@@ -91,7 +91,7 @@ TEST_F(PlayerAnimatorTest, JumpIsSetOnTheTakeOffFrameAndClearedOnTheGround) {
   expectBoth(true, true);
   controls().setScriptButton("Jump", false);
   frames(1);
-  ASSERT_FALSE(cc->isGrounded());
+  ASSERT_FALSE(cc->onGround());
   expectBoth(false, true);  // in the air nobody clears it
   int n = 0;
   while (!weapon->getBool("grounded") && n < 300) {

@@ -42,8 +42,8 @@ std::string playerScene(const std::string& fields, const std::string& more = "",
        {"id": "Steps", "name": "Steps", "components": [{"type": "AudioSource"}]},
        {"id": "Voice", "name": "Voice", "components": [{"type": "AudioSource"}]},
        {"id": "Cam", "name": "Cam", "position": [0, 1.75, 0], "components": [{"type": "RecoilProbe"}]}
-     ]})" + (more.empty() ? "" : ",") +
-         more + "]}";
+     ]})" +
+         (more.empty() ? "" : ",") + more + "]}";
 }
 
 // The display with the two things the player writes.
@@ -61,11 +61,11 @@ class PlayerControllerTest : public PlayerTest {
   }
   // Frames until the hunter stands on something (at most `limit`).
   void settle(int limit = 120) {
-    for (int i = 0; i < limit && !cc->isGrounded(); ++i) frames(1);
+    for (int i = 0; i < limit && !cc->onGround(); ++i) frames(1);
     frames(2);
   }
   void frameUntilGrounded(int limit = 600) {
-    for (int i = 0; i < limit && !cc->isGrounded(); ++i) frames(1);
+    for (int i = 0; i < limit && !cc->onGround(); ++i) frames(1);
   }
   Vec3 position() const { return player->transform().position(); }
   float horizontalSpeed() const {
@@ -106,7 +106,8 @@ TEST_P(Sticks, OnlyRightOrForwardPastPointNineRuns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PlayerController, Sticks,
-                         ::testing::Values(StickCase{"Left", -1, 0, false, false, 4}, StickCase{"Back", 0, -1, false, false, 4},
+                         ::testing::Values(StickCase{"Left", -1, 0, false, false, 4},
+                                           StickCase{"Back", 0, -1, false, false, 4},
                                            StickCase{"RightPast", 0.95f, 0, false, true, 8},
                                            StickCase{"ForwardPast", 0, 0.95f, false, true, 8},
                                            StickCase{"ForwardAtThreshold", 0, 0.9f, false, false, 4},
@@ -193,7 +194,7 @@ TEST_F(PlayerControllerTest, JumpsWaitOneAndAHalfSecondsAfterTheLastFrameInTheAi
   while (runtime().time().gameTime < 7.0) {
     const double now = runtime().time().gameTime;
     frames(1);
-    const bool g = cc->isGrounded();
+    const bool g = cc->onGround();
     if (wasGrounded && !g) takeOffs.push_back(now);
     if (!wasGrounded && g) landings.push_back(now);
     wasGrounded = g;
@@ -246,8 +247,10 @@ TEST_F(PlayerControllerTest, TheFootstepLoopFollowsTheGaitAndPausesAtRest) {
     bool crouch;  // tap "Crouch" first
     const char* clip;
   } gaits[] = {
-      {"walk", 0.5f, false, "walk_loop"},     {"run", 1.0f, false, "run_loop"},
-      {"walk again", 0.5f, false, "walk_loop"}, {"crouched", 0.5f, true, "crouch_loop"},
+      {"walk", 0.5f, false, "walk_loop"},
+      {"run", 1.0f, false, "run_loop"},
+      {"walk again", 0.5f, false, "walk_loop"},
+      {"crouched", 0.5f, true, "crouch_loop"},
   };
   for (const Gait& g : gaits) {
     SCOPED_TRACE(g.name);
@@ -282,11 +285,11 @@ TEST_P(Falls, OnlyFallsLongerThanTwoSecondsHurt) {
   const FallCase& c = GetParam();
   scene(R"(, "falldamage": 10, "regen": 0)", "", 500.0f);
   frames(c.airborneFrames - 1);
-  ASSERT_FALSE(cc->isGrounded());
+  ASSERT_FALSE(cc->onGround());
   // Put the falling hunter just above the ground so the next frame lands him.
   player->transform().setPosition(Vec3(0, 0.3f, 0));
   frames(1);
-  ASSERT_TRUE(cc->isGrounded());
+  ASSERT_TRUE(cc->onGround());
   EXPECT_NEAR(pc->airTime, c.airborneFrames / 60.0f, 1e-4f);
   EXPECT_NEAR(pc->hitpoints, 1000 - c.damage, 1e-2f);
   if (c.damage > 0) {

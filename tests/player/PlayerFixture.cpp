@@ -16,10 +16,9 @@ int DamageProbe::count(const std::string& what) const {
 
 namespace {
 const bool registered =
-    sky::registerComponent<DamageProbe>("DamageProbe",
-                                        [](auto& t) {
-                                          t.op("Damage", &DamageProbe::Damage).op("hitvector", &DamageProbe::hitvector);
-                                        }) &&
+    sky::registerComponent<DamageProbe>(
+        "DamageProbe",
+        [](auto& t) { t.op("Damage", &DamageProbe::Damage).op("hitvector", &DamageProbe::hitvector); }) &&
     sky::registerComponent<GunProbe>("GunProbe",
                                      [](auto& t) {
                                        t.op("doRetract", &GunProbe::doRetract)

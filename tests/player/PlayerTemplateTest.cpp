@@ -61,7 +61,7 @@ TEST_F(PlayerTemplateTest, TheHunterIsWiredToItselfAndToTheDisplay) {
 TEST_F(PlayerTemplateTest, TheGunInHandComesUp) {
   runFor(0.6);
   for (std::size_t i = 0; i < inv->Weapons.size(); ++i)
-    EXPECT_EQ(inv->Weapons[i]->activeSelf(), static_cast<int>(i) == inv->currentWeapon) << "slot " << i;
+    EXPECT_EQ(inv->Weapons[i]->ownActive(), static_cast<int>(i) == inv->currentWeapon) << "slot " << i;
 }
 
 TEST_F(PlayerTemplateTest, ShotsLeaveTheHuntersOwnCapsuleAndStrikeAhead) {

@@ -6,7 +6,7 @@
 
 #include "PlayerFixture.h"
 #include "platform/core/Runtime.h"
-#include "platform/physics/Rigidbody.h"
+#include "platform/physics/PhysicsBody.h"
 #include "player/raycastfire.h"
 
 namespace skytest {
@@ -195,7 +195,7 @@ TEST_F(RaycastFireTest, RangeAndMaskLimitWhatIsHit) {
   gun->mask = sky::Physics::allBut({3});
   gun->fire();
   EXPECT_EQ(object("Hidden").get<DamageProbe>()->count("Damage"), 0);
-  gun->mask = sky::LayerMask::all();
+  gun->mask = sky::LayerSet::all();
   gun->fire();
   EXPECT_EQ(object("Hidden").get<DamageProbe>()->count("Damage"), 1);
 }
@@ -206,7 +206,7 @@ TEST_F(RaycastFireTest, AMissAndAHitWithoutAReceiverAreQuiet) {
   gun->fire();  // nothing behind
   gun->transform().setLocalEulerAngles(Vec3(0, 0, 0));
   gun->fire();
-  for (const std::string& line : log_.lines()) EXPECT_EQ(line.find("has no receiver"), std::string::npos) << line;
+  for (const std::string& line : log_.lines()) EXPECT_EQ(line.find("reached no handler"), std::string::npos) << line;
 }
 
 TEST_F(RaycastFireTest, TheDamageGoesUpToTheBodyThatOwnsTheHitPart) {
@@ -220,7 +220,7 @@ TEST_F(RaycastFireTest, TheDamageGoesUpToTheBodyThatOwnsTheHitPart) {
 
 TEST_F(RaycastFireTest, ARigidBodyIsPushedAlongTheAimAndItsObjectTakesTheHit) {
   scene(R"({"name": "Crate", "tag": "wood", "position": [0, 0, 10],
-            "components": [{"type": "Rigidbody", "mass": 1, "useGravity": false}, {"type": "DamageProbe"}],
+            "components": [{"type": "PhysicsBody", "mass": 1, "useGravity": false}, {"type": "DamageProbe"}],
             "children": [{"name": "CrateShape", "components": [{"type": "BoxCollider", "size": [4, 4, 1]}]}]})");
   gun->inaccuracy = 0.1f;  // the ray leans; the push does not
   gun->fire();
@@ -230,7 +230,7 @@ TEST_F(RaycastFireTest, ARigidBodyIsPushedAlongTheAimAndItsObjectTakesTheHit) {
   ASSERT_NE(mark, nullptr);
   EXPECT_EQ(&mark->transform().parent()->object(), &crate);
   frames(2);
-  const Vec3 v = crate.get<sky::Rigidbody>()->velocity();
+  const Vec3 v = crate.get<sky::PhysicsBody>()->velocity();
   // 500 N on 1 kg for one 0.02 s step.
   EXPECT_NEAR(v.z, 10, 0.5f);
   EXPECT_NEAR(v.x, 0, 1e-3f);

@@ -51,10 +51,10 @@ TEST_F(WeaponSelectorTest, TheFirstFrameRaisesTheGunInHand) {
   EXPECT_TRUE(inv->canswitch);
   frames(1);
   EXPECT_EQ(probe(0).heard, std::vector<std::string>{"doRetract"});
-  EXPECT_TRUE(guns[0]->activeSelf());
+  EXPECT_TRUE(guns[0]->ownActive());
   runFor(0.55);
-  EXPECT_FALSE(guns[0]->activeSelf());
-  EXPECT_TRUE(guns[2]->activeSelf());
+  EXPECT_FALSE(guns[0]->ownActive());
+  EXPECT_TRUE(guns[2]->ownActive());
   EXPECT_EQ(probe(2).heard, std::vector<std::string>{"doNormal"});
 }
 
@@ -70,7 +70,8 @@ class OwnedSlots : public WeaponSelectorTest, public ::testing::WithParamInterfa
 TEST_P(OwnedSlots, CycleWeaponsPicksTheOwnedSlot) {
   const SlotCase& c = GetParam();
   std::string owned = "[";
-  for (std::size_t i = 0; i < c.owned.size(); ++i) owned += std::string(i ? ", " : "") + (c.owned[i] ? "true" : "false");
+  for (std::size_t i = 0; i < c.owned.size(); ++i)
+    owned += std::string(i ? ", " : "") + (c.owned[i] ? "true" : "false");
   scene(R"(, "HaveWeapons": )" + owned + R"(], "currentWeapon": )" + std::to_string(c.from));
   until(2.0);
   controls().setScriptAxis("CycleWeapons", c.axis);
@@ -131,11 +132,11 @@ TEST_F(WeaponSelectorTest, ASwitchLowersTheOldGunThenRaisesTheNewOne) {
   frames(1);
   controls().setScriptAxis("CycleWeapons", 0);
   EXPECT_EQ(probe(0).heard, std::vector<std::string>{"doRetract"});
-  EXPECT_TRUE(guns[0]->activeSelf());
-  EXPECT_FALSE(guns[1]->activeSelf());
+  EXPECT_TRUE(guns[0]->ownActive());
+  EXPECT_FALSE(guns[1]->ownActive());
   runFor(0.55);
-  EXPECT_FALSE(guns[0]->activeSelf());
-  EXPECT_TRUE(guns[1]->activeSelf());
+  EXPECT_FALSE(guns[0]->ownActive());
+  EXPECT_TRUE(guns[1]->ownActive());
   EXPECT_EQ(probe(1).heard, std::vector<std::string>{"doNormal"});
 }
 
@@ -169,20 +170,20 @@ TEST_F(WeaponSelectorTest, NoSwitchDuringAReloadOrWhileClimbing) {
 TEST_F(WeaponSelectorTest, ClimbingLowersTheGunAndLeavingTheLadderRaisesIt) {
   scene(R"(, "HaveWeapons": [true, true, true, true])");
   runFor(1.0);
-  ASSERT_TRUE(guns[0]->activeSelf());
+  ASSERT_TRUE(guns[0]->ownActive());
   probe(0).heard.clear();
   inv->hideweapons = true;
   frames(1);
   EXPECT_FALSE(probe(0).heard.empty());
   EXPECT_EQ(probe(0).heard.front(), "doRetract");
   runFor(0.2);
-  EXPECT_FALSE(guns[0]->activeSelf());
+  EXPECT_FALSE(guns[0]->ownActive());
   EXPECT_TRUE(inv->oldhideweapons);
 
   probe(0).heard.clear();
   inv->hideweapons = false;
   runFor(0.2);
-  EXPECT_TRUE(guns[0]->activeSelf());
+  EXPECT_TRUE(guns[0]->ownActive());
   EXPECT_FALSE(inv->oldhideweapons);
   ASSERT_FALSE(probe(0).heard.empty());
   EXPECT_EQ(probe(0).heard.back(), "doNormal");
@@ -246,7 +247,7 @@ TEST_F(WeaponSelectorTest, AGunInHandThatCannotTakeAmmoIsReported) {
     "HaveWeapons": [true], "WeaponsAmmo": [3]}], "children": [{"id": "Bare", "name": "Bare"}]}]})");
   weaponselector* bare = object("Player").get<weaponselector>();
   bare->PickAmmo(0, 2);
-  EXPECT_TRUE(log_.contains("SendMessage pickAmmo has no receiver!"));
+  EXPECT_TRUE(log_.contains("message \"pickAmmo\" reached no handler"));
 }
 
 TEST_F(WeaponSelectorTest, TheCrosshairIsShownAndHidden) {
@@ -254,9 +255,9 @@ TEST_F(WeaponSelectorTest, TheCrosshairIsShownAndHidden) {
   SceneObject* crosshair = inv->AIM.get();
   ASSERT_NE(crosshair, nullptr);
   inv->showAIM(true);
-  EXPECT_TRUE(crosshair->activeSelf());
+  EXPECT_TRUE(crosshair->ownActive());
   inv->showAIM(false);
-  EXPECT_FALSE(crosshair->activeSelf());
+  EXPECT_FALSE(crosshair->ownActive());
 }
 
 }  // namespace

@@ -37,9 +37,10 @@ TEST(Camera, PointsLandWhereTheFrameSays) {
       {"yaw -90 looks along -x", 0, -90, Vec3(-7, 0, 0), Vec2(kW / 2, kH / 2)},
       {"pitch 30 looks down", 30, 0, Vec3(0, -std::sin(glm::radians(30.0f)) * 4, std::cos(glm::radians(30.0f)) * 4),
        Vec2(kW / 2, kH / 2)},
-      {"pitch then yaw", 20, 45, Vec3(std::sin(glm::radians(45.0f)) * std::cos(glm::radians(20.0f)),
-                                      -std::sin(glm::radians(20.0f)),
-                                      std::cos(glm::radians(45.0f)) * std::cos(glm::radians(20.0f))) * 9.0f,
+      {"pitch then yaw", 20, 45,
+       Vec3(std::sin(glm::radians(45.0f)) * std::cos(glm::radians(20.0f)), -std::sin(glm::radians(20.0f)),
+            std::cos(glm::radians(45.0f)) * std::cos(glm::radians(20.0f))) *
+           9.0f,
        Vec2(kW / 2, kH / 2)},
   };
   for (const ScreenCase& c : cases) {

@@ -38,7 +38,8 @@ TEST_F(FontTest, AtlasHoldsGlyphsAndASolidTexel) {
   EXPECT_GE(font_->bakedSizes().size(), 3u);
   const auto& px = font_->pixels();
   ASSERT_EQ(px.size(), static_cast<std::size_t>(font_->width() * font_->height()));
-  const std::size_t covered = static_cast<std::size_t>(std::count_if(px.begin(), px.end(), [](std::uint8_t p) { return p > 128; }));
+  const std::size_t covered =
+      static_cast<std::size_t>(std::count_if(px.begin(), px.end(), [](std::uint8_t p) { return p > 128; }));
   EXPECT_GT(covered, 10000u);
   const Vec2 uv = font_->solidUv();
   const int x = static_cast<int>(uv.x * static_cast<float>(font_->width()));
@@ -108,14 +109,26 @@ TEST_F(FontTest, TextSitsInItsBoxByAlignment) {
     EXPECT_GE(e.y, box.y - 1.0f);
     EXPECT_LE(e.bottom(), box.bottom() + 1.0f);
     switch (c.align) {
-      case TextAlign::Left: EXPECT_LT(e.x - box.x, 4.0f); break;
-      case TextAlign::Right: EXPECT_LT(box.right() - e.right(), 4.0f); break;
-      case TextAlign::Centre: EXPECT_NEAR(e.centre().x, box.centre().x, 2.0f); break;
+      case TextAlign::Left:
+        EXPECT_LT(e.x - box.x, 4.0f);
+        break;
+      case TextAlign::Right:
+        EXPECT_LT(box.right() - e.right(), 4.0f);
+        break;
+      case TextAlign::Centre:
+        EXPECT_NEAR(e.centre().x, box.centre().x, 2.0f);
+        break;
     }
     switch (c.vertical) {
-      case TextVerticalAlign::Top: EXPECT_LT(e.y - box.y, 12.0f); break;
-      case TextVerticalAlign::Bottom: EXPECT_LT(box.bottom() - e.bottom(), 12.0f); break;
-      case TextVerticalAlign::Middle: EXPECT_NEAR(e.centre().y, box.centre().y, 4.0f); break;
+      case TextVerticalAlign::Top:
+        EXPECT_LT(e.y - box.y, 12.0f);
+        break;
+      case TextVerticalAlign::Bottom:
+        EXPECT_LT(box.bottom() - e.bottom(), 12.0f);
+        break;
+      case TextVerticalAlign::Middle:
+        EXPECT_NEAR(e.centre().y, box.centre().y, 4.0f);
+        break;
     }
   }
 }
@@ -141,7 +154,10 @@ TEST_F(FontTest, Utf8AndMalformedBytes) {
   glyphs.clear();
   // A stray continuation byte and a cut-off sequence each draw one '?'; so does a character
   // the atlas lacks.
-  font_->layout("a\x80" "b\xE2\x82", Rect{0, 0, 300, 40}, style, glyphs);
+  font_->layout(
+      "a\x80"
+      "b\xE2\x82",
+      Rect{0, 0, 300, 40}, style, glyphs);
   EXPECT_EQ(glyphs.size(), 4u);
   glyphs.clear();
   font_->layout("\xE4\xB8\xAD", Rect{0, 0, 300, 40}, style, glyphs);

@@ -2,9 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <set>
-
 #include <glm/gtc/matrix_transform.hpp>
+#include <set>
 
 #include "platform/render/MeshFactory.h"
 
@@ -50,10 +49,12 @@ TEST(MeshFactory, EveryNamedMeshIsWellFormed) {
 }
 
 TEST(MeshFactory, NamesTheSceneFilesUse) {
-  for (const char* name : {"box", "sphere", "capsule", "cylinder", "cone", "plane", "quad", "terrain", "tree_pine",
-                           "tree_pine_tall", "tree_oak", "tree_birch", "bush", "rock", "rock_flat", "rock_tall",
-                           "bird", "stag", "fox", "bear", "wolf", "gun_smg", "gun_ak47", "gun_m4", "gun_sniper",
-                           "gun_pistol", "gun_shotgun", "ladder", "grenade", "ammo_box", "crate", "muzzle_flash"}) {
+  for (const char* name :
+       {"box",       "sphere",    "capsule",        "cylinder",    "cone",       "plane",       "quad",
+        "terrain",   "tree_pine", "tree_pine_tall", "tree_oak",    "tree_birch", "bush",        "rock",
+        "rock_flat", "rock_tall", "bird",           "stag",        "fox",        "bear",        "wolf",
+        "gun_smg",   "gun_ak47",  "gun_m4",         "gun_sniper",  "gun_pistol", "gun_shotgun", "ladder",
+        "grenade",   "ammo_box",  "crate",          "muzzle_flash"}) {
     EXPECT_TRUE(MeshFactory::has(name)) << name;
   }
   EXPECT_FALSE(MeshFactory::has("Tree_Pine"));
@@ -187,7 +188,8 @@ TEST(MeshFactory, PrimitivesFaceTheirWay) {
   const MeshData plane = MeshFactory::plane(4.0f, 4.0f, 3);
   EXPECT_EQ(plane.triangleCount(), 18u);
   for (const MeshVertex& v : plane.vertices) EXPECT_EQ(v.normal, Vec3(0, 1, 0));
-  for (const MeshData& m : {MeshFactory::sphere(0.5f), MeshFactory::icosphere(0.5f, 2), MeshFactory::capsule(0.5f, 2.0f)}) {
+  for (const MeshData& m :
+       {MeshFactory::sphere(0.5f), MeshFactory::icosphere(0.5f, 2), MeshFactory::capsule(0.5f, 2.0f)}) {
     expectWellFormed(m, "round");
     for (const MeshVertex& v : m.vertices) EXPECT_GT(glm::dot(v.normal, v.position), 0.0f);
   }

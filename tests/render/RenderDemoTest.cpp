@@ -4,11 +4,10 @@
 // runs the scene animated in the window for n seconds.
 #include <gtest/gtest.h>
 
-#include <glm/gtc/matrix_transform.hpp>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <glm/gtc/matrix_transform.hpp>
 #include <random>
 #include <set>
 
@@ -29,8 +28,9 @@ Mat4 place(const Vec3& p, const Quat& r = Quat(1, 0, 0, 0), const Vec3& s = Vec3
 }
 
 Vec3 pixelAt(const Image& img, int x, int y) {
-  const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width) + static_cast<std::size_t>(x)) *
-                        static_cast<std::size_t>(img.channels);
+  const std::size_t i =
+      (static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width) + static_cast<std::size_t>(x)) *
+      static_cast<std::size_t>(img.channels);
   return Vec3(img.pixels[i], img.pixels[i + 1], img.pixels[i + 2]);
 }
 
@@ -192,7 +192,8 @@ struct HuntScene {
     r.drawCircle(Vec2(fw - 150, fh - 50), 24.0f, Vec4(0.1f, 0.1f, 0.1f, 0.55f));
     r.drawText("R", Rect{fw - 174, fh - 74, 48, 48}, button, white);
     r.drawCircle(Vec2(fw - 130, fh - 150), 24.0f, Vec4(0.1f, 0.1f, 0.1f, 0.55f));
-    r.drawText("ZOOM", Rect{fw - 154, fh - 174, 48, 48}, TextStyle{11.0f, TextAlign::Centre, TextVerticalAlign::Middle}, white);
+    r.drawText("ZOOM", Rect{fw - 154, fh - 174, 48, 48}, TextStyle{11.0f, TextAlign::Centre, TextVerticalAlign::Middle},
+               white);
     // Ammunition and the radar.
     TextStyle right = centred;
     right.align = TextAlign::Right;
@@ -340,7 +341,8 @@ TEST_F(RenderTest, AllDrawsOfOneMeshAreOneDrawCall) {
     renderer_->submit(tree, place(Vec3(x, -2.0f, 30.0f)));
     renderer_->submit(tree, place(Vec3(x, -2.0f, -30.0f)));  // behind the camera
   }
-  for (int i = 0; i < 5; ++i) renderer_->submit(rock, place(Vec3(static_cast<float>(i), -1.0f, 8.0f)), Vec4(1, 1, 1, 0.5f));
+  for (int i = 0; i < 5; ++i)
+    renderer_->submit(rock, place(Vec3(static_cast<float>(i), -1.0f, 8.0f)), Vec4(1, 1, 1, 0.5f));
   renderer_->submit(kNoMesh, Mat4(1.0f));
   renderer_->endWorld();
   renderer_->endFrame();
@@ -437,7 +439,8 @@ TEST_F(RenderTest, WeaponOverlayDrawsOverTheWorld) {
   CameraView eye;
   renderer_->setCamera(eye);
   // A wall right in front of the eyes, nearer than the gun will be.
-  renderer_->submit(box, place(Vec3(0, 0, 0.6f), Quat(1, 0, 0, 0), Vec3(4.0f, 4.0f, 0.2f)), Vec4(1, 0, 0, 1), 0.0f, 1.0f);
+  renderer_->submit(box, place(Vec3(0, 0, 0.6f), Quat(1, 0, 0, 0), Vec3(4.0f, 4.0f, 0.2f)), Vec4(1, 0, 0, 1), 0.0f,
+                    1.0f);
   CameraView hands;
   hands.layer = CameraLayer::Overlay;
   hands.nearPlane = 0.01f;
@@ -591,7 +594,8 @@ TEST_F(RenderTest, AnimatedDemo) {
   const double length = std::atof(seconds);
   for (bool running = true; running;) {
     for (const WindowEvent& e : window_->pollEvents()) {
-      if (e.type == WindowEventType::Quit || (e.type == WindowEventType::KeyDown && e.key == KeyEscape)) running = false;
+      if (e.type == WindowEventType::Quit || (e.type == WindowEventType::KeyDown && e.key == KeyEscape))
+        running = false;
       if (e.type == WindowEventType::KeyDown && e.key == 'f') window_->toggleFullscreen();
     }
     const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -199,7 +199,8 @@ TEST_F(SceneComponents, GroundHeightIsLevelAtThePlayersStart) {
   EXPECT_FLOAT_EQ(groundHeightAt(5.0f, -6.0f), 0.0f);
   // Further out the hills rise and fall.
   std::set<int> heights;
-  for (int i = 0; i < 20; ++i) heights.insert(static_cast<int>(std::round(groundHeightAt(40.0f + 4.0f * i, 30.0f) * 10)));
+  for (int i = 0; i < 20; ++i)
+    heights.insert(static_cast<int>(std::round(groundHeightAt(40.0f + 4.0f * i, 30.0f) * 10)));
   EXPECT_GT(heights.size(), 3u);
 }
 

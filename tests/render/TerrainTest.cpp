@@ -1,9 +1,8 @@
 // The hunting ground's heights: the drawn mesh, heightAt and a Bullet height field over
 // heights() must all describe the same surface.
-#include <gtest/gtest.h>
-
-#include <btBulletCollisionCommon.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <btBulletCollisionCommon.h>
+#include <gtest/gtest.h>
 
 #include <random>
 

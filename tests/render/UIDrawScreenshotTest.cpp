@@ -11,12 +11,12 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "platform/ads/AdBanner.h"
 #include "platform/ads/AdCard.h"
+#include "platform/ads/AdInterstitial.h"
+#include "platform/ads/AdLoadRequest.h"
 #include "platform/ads/AdNetwork.h"
-#include "platform/ads/AdRequest.h"
-#include "platform/ads/BannerView.h"
-#include "platform/ads/InterstitialAd.h"
-#include "platform/ads/RewardBasedVideoAd.h"
+#include "platform/ads/AdRewardedVideo.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SceneDraw.h"
 #include "platform/ui/TouchControls.h"
@@ -31,9 +31,9 @@ namespace {
 constexpr const char* kMenu = R"({"objects": [
   {"name": "Menu", "components": [{"type": "Canvas"}], "children": [
     {"name": "Backdrop", "components": [{"type": "UIRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
-                                        {"type": "Image", "color": [0.1, 0.15, 0.24, 1], "raycastTarget": false}]},
+                                        {"type": "Image", "color": [0.1, 0.15, 0.24, 1], "takesPointer": false}]},
     {"name": "Shade", "components": [{"type": "UIRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
-                                     {"type": "Image", "sprite": "vignette", "color": [0, 0, 0, 0.6], "raycastTarget": false}]},
+                                     {"type": "Image", "sprite": "vignette", "color": [0, 0, 0, 0.6], "takesPointer": false}]},
     {"name": "Title", "components": [{"type": "UIRect", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
                                       "position": [0, -24], "size": [600, 80]},
                                      {"type": "Text", "text": "Skyhunt", "fontSize": 64, "alignment": "centre", "color": "#ffcc33"}]},
@@ -112,14 +112,15 @@ constexpr const char* kHunt = R"({"objects": [
                                      "position": [-16, -78], "size": [180, 40]},
                                     {"type": "Text", "text": "30 / 90", "fontSize": 30, "alignment": "right"}]},
     {"name": "Crosshair", "components": [{"type": "UIRect", "size": [44, 44]},
-                                         {"type": "Image", "sprite": "crosshair", "raycastTarget": false}]}
+                                         {"type": "Image", "sprite": "crosshair", "takesPointer": false}]}
   ]}
 ]})";
 
 // Brightness 0..765 of the pixel at (x, y).
 int brightness(const Image& img, int x, int y) {
-  const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width) + static_cast<std::size_t>(x)) *
-                        static_cast<std::size_t>(img.channels);
+  const std::size_t i =
+      (static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width) + static_cast<std::size_t>(x)) *
+      static_cast<std::size_t>(img.channels);
   return img.pixels[i] + img.pixels[i + 1] + img.pixels[i + 2];
 }
 
@@ -128,7 +129,8 @@ int count(const Image& img, const Rect& r, const std::function<bool(int, int, in
   int n = 0;
   for (int y = std::max(0, static_cast<int>(r.y)); y < std::min(img.height, static_cast<int>(r.bottom())); ++y)
     for (int x = std::max(0, static_cast<int>(r.x)); x < std::min(img.width, static_cast<int>(r.right())); ++x) {
-      const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width) + static_cast<std::size_t>(x)) * 3;
+      const std::size_t i =
+          (static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width) + static_cast<std::size_t>(x)) * 3;
       if (test(img.pixels[i], img.pixels[i + 1], img.pixels[i + 2])) ++n;
     }
   return n;
@@ -251,7 +253,8 @@ TEST_P(UIScreenshots, MenuShowsEveryWidgetLegibly) {
   // Brightness beside the label, left of any icon.
   const auto plate = [&](const Rect& r) {
     int sum = 0;
-    for (int dy = -3; dy < 3; ++dy) sum += brightness(img, static_cast<int>(r.x + 10 * s), static_cast<int>(r.centre().y) + dy);
+    for (int dy = -3; dy < 3; ++dy)
+      sum += brightness(img, static_cast<int>(r.x + 10 * s), static_cast<int>(r.centre().y) + dy);
     return sum / 6;
   };
   EXPECT_LT(plate(shop), plate(play) * 0.85f) << "the held button looks pressed";
@@ -265,7 +268,8 @@ TEST_P(UIScreenshots, MenuShowsEveryWidgetLegibly) {
   EXPECT_GT(count(img, rectOf(*ui_, "Title"), gold), static_cast<int>(1500 * s * s));
   for (const char* name : {"Title", "Coins", "Panel", "Notes", "Faded", "Gallery"}) {
     const Rect r = rectOf(*ui_, name);
-    EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.right() <= static_cast<float>(w_) && r.bottom() <= static_cast<float>(h_)) << name;
+    EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.right() <= static_cast<float>(w_) && r.bottom() <= static_cast<float>(h_))
+        << name;
   }
 }
 
@@ -275,8 +279,8 @@ TEST_P(UIScreenshots, HuntShowsTheTouchControlsOverTheWorld) {
   ASSERT_NE(controls, nullptr);
   const ui::TouchLayout l = ui::touchLayout(*controls, Vec2(static_cast<float>(w_), static_cast<float>(h_)));
   ASSERT_TRUE(ui::handleOverlayPointer(*ui_, ui::PointerKind::Down, 1, l.stickCentre));
-  ASSERT_TRUE(ui::handleOverlayPointer(*ui_, ui::PointerKind::Move, 1,
-                                       l.stickCentre + Vec2(0.55f, -0.45f) * l.stickRadius));
+  ASSERT_TRUE(
+      ui::handleOverlayPointer(*ui_, ui::PointerKind::Move, 1, l.stickCentre + Vec2(0.55f, -0.45f) * l.stickRadius));
   const Vec2 fire = l.buttons.front().centre;
   ASSERT_TRUE(ui::handleOverlayPointer(*ui_, ui::PointerKind::Down, 2, fire));
   const Vec2 look(l.lookPad.x + l.lookPad.width * 0.3f, l.lookPad.y + l.lookPad.height * 0.4f);
@@ -289,7 +293,8 @@ TEST_P(UIScreenshots, HuntShowsTheTouchControlsOverTheWorld) {
   EXPECT_GT(count(img, {fire.x - r, fire.y - r, 2 * r, 2 * r}, red), static_cast<int>(r * r));
   EXPECT_GT(whitePixels(img, {fire.x - r, fire.y - r * 0.4f, 2 * r, r * 0.8f}), 20) << "no label on fire";
   for (const auto& b : l.buttons) {
-    EXPECT_GT(whitePixels(img, {b.centre.x - b.radius * 0.8f, b.centre.y - b.radius * 0.3f, b.radius * 1.6f, b.radius * 0.6f}),
+    EXPECT_GT(whitePixels(
+                  img, {b.centre.x - b.radius * 0.8f, b.centre.y - b.radius * 0.3f, b.radius * 1.6f, b.radius * 0.6f}),
               10)
         << b.label;
   }
@@ -298,8 +303,8 @@ TEST_P(UIScreenshots, HuntShowsTheTouchControlsOverTheWorld) {
 
 TEST_P(UIScreenshots, AdCardsCoverTheScreenWithTheirLabelAndClose) {
   load("Hunt");
-  InterstitialAd interstitial("ca-app-pub-test/interstitial");
-  interstitial.loadAd(AdRequest());
+  AdInterstitial interstitial("ca-app-pub-test/interstitial");
+  interstitial.load(AdLoadRequest());
   frames(2);
   ASSERT_TRUE(interstitial.isLoaded());
   interstitial.show();
@@ -314,8 +319,8 @@ TEST_P(UIScreenshots, AdCardsCoverTheScreenWithTheirLabelAndClose) {
   EXPECT_FALSE(AdNetwork::showing());
   frames(1);
 
-  RewardBasedVideoAd& video = RewardBasedVideoAd::instance();
-  video.loadAd(AdRequest(), "ca-app-pub-test/rewarded");
+  AdRewardedVideo& video = AdRewardedVideo::instance();
+  video.load(AdLoadRequest(), "ca-app-pub-test/rewarded");
   frames(2);
   ASSERT_TRUE(video.isLoaded());
   video.show();
@@ -330,8 +335,8 @@ TEST_P(UIScreenshots, AdCardsCoverTheScreenWithTheirLabelAndClose) {
 
 TEST_P(UIScreenshots, BannerSitsInItsSlotLabelled) {
   load("Menu");
-  BannerView banner("ca-app-pub-test/banner", AdSize::smartBanner(), AdPosition::Bottom);
-  banner.loadAd(AdRequest());
+  AdBanner banner("ca-app-pub-test/banner", AdSize::smartBanner(), AdPosition::Bottom);
+  banner.load(AdLoadRequest());
   frames(1);
   shoot("ui_banner");  // the first frame tells the network the screen's size
   frames(1);

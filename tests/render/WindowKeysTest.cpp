@@ -1,7 +1,6 @@
 // Key events carry ASCII codes (or the game's own codes) instead of SDL's.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include "platform/window/Window.h"
 
@@ -10,11 +9,24 @@ namespace {
 
 TEST(WindowKeys, SdlKeysMapToTheGamesCodes) {
   const std::pair<int, int> cases[] = {
-      {SDLK_ESCAPE, 27},      {SDLK_AC_BACK, 27},     {SDLK_a, 'a'},           {SDLK_z, 'z'},
-      {SDLK_0, '0'},          {SDLK_SPACE, ' '},      {SDLK_RETURN, 13},       {SDLK_KP_ENTER, 13},
-      {SDLK_KP_5, '5'},       {SDLK_TAB, 9},          {SDLK_BACKSPACE, 8},     {SDLK_UP, KeyUp},
-      {SDLK_LEFT, KeyLeft},   {SDLK_LSHIFT, KeyLeftShift}, {SDLK_F1, KeyF1},   {SDLK_F12, KeyF12},
-      {SDLK_CAPSLOCK, KeyUnknown}, {SDLK_PRINTSCREEN, KeyUnknown},
+      {SDLK_ESCAPE, 27},
+      {SDLK_AC_BACK, 27},
+      {SDLK_a, 'a'},
+      {SDLK_z, 'z'},
+      {SDLK_0, '0'},
+      {SDLK_SPACE, ' '},
+      {SDLK_RETURN, 13},
+      {SDLK_KP_ENTER, 13},
+      {SDLK_KP_5, '5'},
+      {SDLK_TAB, 9},
+      {SDLK_BACKSPACE, 8},
+      {SDLK_UP, KeyUp},
+      {SDLK_LEFT, KeyLeft},
+      {SDLK_LSHIFT, KeyLeftShift},
+      {SDLK_F1, KeyF1},
+      {SDLK_F12, KeyF12},
+      {SDLK_CAPSLOCK, KeyUnknown},
+      {SDLK_PRINTSCREEN, KeyUnknown},
   };
   for (const auto& [sdl, expected] : cases) EXPECT_EQ(keyFromSdl(sdl), expected) << "SDL key " << sdl;
 }

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "platform/ads/AdBanner.h"
 #include "platform/ads/AdCard.h"
+#include "platform/ads/AdInterstitial.h"
+#include "platform/ads/AdLoadRequest.h"
 #include "platform/ads/AdNetwork.h"
-#include "platform/ads/AdRequest.h"
-#include "platform/ads/BannerView.h"
-#include "platform/ads/InterstitialAd.h"
-#include "platform/ads/RewardBasedVideoAd.h"
+#include "platform/ads/AdRewardedVideo.h"
 #include "platform/core/Registry.h"
 #include "platform/input/Controls.h"
 #include "platform/ui/TouchControls.h"
@@ -89,9 +89,7 @@ class TouchControlsTest : public skytest::RuntimeTest {
     RuntimeTest::TearDown();
   }
   bool send(PointerKind kind, int id, Vec2 p) { return ui::handleOverlayPointer(*ui, kind, id, p); }
-  ui::TouchLayout layout() {
-    return ui::touchLayout(*runtime().findFirst<ui::OnScreenControls>(), ui->screenSize());
-  }
+  ui::TouchLayout layout() { return ui::touchLayout(*runtime().findFirst<ui::OnScreenControls>(), ui->screenSize()); }
   Vec2 buttonCentre(ui::TouchControl c) {
     for (const auto& b : layout().buttons)
       if (b.control == c) return b.centre;
@@ -149,9 +147,9 @@ TEST(TouchLayout, StickValueFollowsTheDragWithADeadZone) {
     Vec2 value;
   };
   const Case cases[] = {
-      {{0.0f, 0.0f}, {0.0f, 0.0f}},     {{0.05f, 0.05f}, {0.0f, 0.0f}},  // inside the dead zone
-      {{1.0f, 0.0f}, {1.0f, 0.0f}},     {{0.0f, -1.0f}, {0.0f, 1.0f}},   // up is forward
-      {{-2.0f, 0.0f}, {-1.0f, 0.0f}},   {{0.0f, 0.55f}, {0.0f, -0.5f}},  // (0.55 - 0.1) / 0.9
+      {{0.0f, 0.0f}, {0.0f, 0.0f}},   {{0.05f, 0.05f}, {0.0f, 0.0f}},  // inside the dead zone
+      {{1.0f, 0.0f}, {1.0f, 0.0f}},   {{0.0f, -1.0f}, {0.0f, 1.0f}},   // up is forward
+      {{-2.0f, 0.0f}, {-1.0f, 0.0f}}, {{0.0f, 0.55f}, {0.0f, -0.5f}},  // (0.55 - 0.1) / 0.9
   };
   for (const Case& k : cases) {
     const Vec2 v = ui::stickValue(l, l.stickCentre + k.offset * r, c.deadZone);
@@ -188,7 +186,7 @@ TEST_F(TouchControlsTest, LookPadTurnsByTheDistanceDraggedEachFrame) {
   frames(1);
   EXPECT_NEAR(rec->look.x, 30.0f, 1e-3f);  // 0.3 a reference pixel, as the mouse
   EXPECT_NEAR(rec->look.y, 6.0f, 1e-3f);   // up is +
-  frames(1);  // a finger at rest turns nothing
+  frames(1);                               // a finger at rest turns nothing
   EXPECT_EQ(rec->look, Vec2(0.0f));
   EXPECT_EQ(controls->axis("Mouse X"), 0.0f);
   EXPECT_TRUE(send(PointerKind::Up, 3, start));
@@ -227,8 +225,10 @@ TEST_F(TouchControlsTest, ButtonsHoldTheirNamesAndRunTheirHandlers) {
     ui::TouchControl control;
     const char* name;
   };
-  const Case cases[] = {{ui::TouchControl::Zoom, "Zoom"},     {ui::TouchControl::Reload, "Reload"},
-                        {ui::TouchControl::Jump, "Jump"},     {ui::TouchControl::Crouch, "Crouch"},
+  const Case cases[] = {{ui::TouchControl::Zoom, "Zoom"},
+                        {ui::TouchControl::Reload, "Reload"},
+                        {ui::TouchControl::Jump, "Jump"},
+                        {ui::TouchControl::Crouch, "Crouch"},
                         {ui::TouchControl::Weapons, "CycleWeapons"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -309,11 +309,11 @@ class AdCardTest : public ::testing::Test {
 };
 
 TEST_F(AdCardTest, CloseControlClosesAnInterstitialWhenReleasedOnIt) {
-  InterstitialAd ad("unit-a");
+  AdInterstitial ad("unit-a");
   std::vector<std::string> events;
   ad.onClosed().subscribe([&] { events.push_back("closed"); });
   ad.onLeavingApplication().subscribe([&] { events.push_back("left"); });
-  ad.loadAd(AdRequest());
+  ad.load(AdLoadRequest());
   AdNetwork::pump(0.0);
   ad.show();
   ASSERT_TRUE(AdNetwork::showing());
@@ -336,10 +336,10 @@ TEST_F(AdCardTest, CloseControlClosesAnInterstitialWhenReleasedOnIt) {
 }
 
 TEST_F(AdCardTest, RewardedVideoCountsDownBeforeItsCloseWorks) {
-  RewardBasedVideoAd& video = RewardBasedVideoAd::instance();
+  AdRewardedVideo& video = AdRewardedVideo::instance();
   bool rewarded = false;
   video.onRewarded().subscribe([&](const Reward&) { rewarded = true; });
-  video.loadAd(AdRequest(), "unit-v");
+  video.load(AdLoadRequest(), "unit-v");
   AdNetwork::pump(1.0);
   video.show();
   std::optional<ShowingAd> shown = AdNetwork::showing();
@@ -362,8 +362,10 @@ TEST_F(AdCardTest, RewardedVideoCountsDownBeforeItsCloseWorks) {
     bool canClose;
     int reads;
   };
-  const Case cases[] = {{AdKind::Interstitial, 3.0, true, 3},  {AdKind::RewardedVideo, 4.2, false, 5},
-                        {AdKind::RewardedVideo, 0.01, false, 1}, {AdKind::RewardedVideo, 0.0, true, 0}};
+  const Case cases[] = {{AdKind::Interstitial, 3.0, true, 3},
+                        {AdKind::RewardedVideo, 4.2, false, 5},
+                        {AdKind::RewardedVideo, 0.01, false, 1},
+                        {AdKind::RewardedVideo, 0.0, true, 0}};
   for (const Case& c : cases) {
     ShowingAd ad;
     ad.kind = c.kind;
@@ -375,15 +377,16 @@ TEST_F(AdCardTest, RewardedVideoCountsDownBeforeItsCloseWorks) {
 
 TEST_F(AdCardTest, BannerOpensWhenTappedAndTheCardCoversTheScreen) {
   AdNetwork::setScreenSize(1280, 720);
-  BannerView banner("unit-b", AdSize::banner(), AdPosition::Bottom);
+  AdBanner banner("unit-b", AdSize::banner(), AdPosition::Bottom);
   std::vector<std::string> events;
   banner.onOpening().subscribe([&] { events.push_back("opening"); });
-  banner.loadAd(AdRequest());
+  banner.load(AdLoadRequest());
   AdNetwork::pump(0.0);
   AdNetwork::pump(0.1);
   const std::vector<BannerSlot> slots = AdNetwork::banners();
   ASSERT_EQ(slots.size(), 1u);
-  const Vec2 centre(static_cast<float>(slots[0].x + slots[0].width / 2), static_cast<float>(slots[0].y + slots[0].height / 2));
+  const Vec2 centre(static_cast<float>(slots[0].x + slots[0].width / 2),
+                    static_cast<float>(slots[0].y + slots[0].height / 2));
   EXPECT_FALSE(adPointer(PointerKind::Down, 1, Vec2(10.0f, 10.0f), screen));  // beside the banner
   EXPECT_TRUE(tap(centre));
   AdNetwork::pump(0.2);

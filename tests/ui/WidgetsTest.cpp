@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "platform/ads/AdInterstitial.h"
 #include "platform/ads/AdNetwork.h"
-#include "platform/ads/InterstitialAd.h"
 #include "platform/core/Registry.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UIInput.h"
@@ -45,12 +45,12 @@ constexpr const char* kScene = R"({"objects": [
                                         "color": "#ffcc00"}]},
      {"name": "Backdrop", "components": [{"type": "UIRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
                                           {"type": "RawImage", "texture": "sky", "color": [0.5, 0.5, 1, 0.5],
-                                           "raycastTarget": false}]},
+                                           "takesPointer": false}]},
      {"name": "PlayButton", "components": [
         {"type": "UIRect", "position": [0, 0], "size": [200, 80]},
         {"type": "Image", "sprite": "button"},
         {"type": "Button", "onClick": [{"target": "rec", "call": "Click"}, {"target": "rec", "call": "Add", "arg": 3}]}],
-      "children": [{"name": "PlayLabel", "components": [{"type": "Text", "text": "Play", "raycastTarget": true}]}]},
+      "children": [{"name": "PlayLabel", "components": [{"type": "Text", "text": "Play", "takesPointer": true}]}]},
      {"name": "Volume", "components": [
         {"type": "UIRect", "position": [0, -200], "size": [400, 40]},
         {"type": "Slider", "minValue": 0, "maxValue": 10, "value": 5, "wholeNumbers": true,
@@ -95,7 +95,7 @@ TEST_F(Widgets, SceneFieldsArriveAsWritten) {
   EXPECT_EQ(title->alignment, ui::TextAlignment::Centre);
   EXPECT_FLOAT_EQ(title->color.x, 1.0f);
   EXPECT_NEAR(title->color.y, 0.8f, 1e-6);
-  EXPECT_FALSE(title->raycastTarget);  // labels let the pointer through
+  EXPECT_FALSE(title->takesPointer);  // labels let the pointer through
   ui::RawImage* backdrop = widget<ui::RawImage>("Backdrop");
   EXPECT_EQ(backdrop->texture, "sky");
   EXPECT_EQ(backdrop->currentColor(), Vec4(0.5f, 0.5f, 1.0f, 0.5f));  // the tint
@@ -232,8 +232,8 @@ TEST_F(Widgets, AFullScreenAdTakesTouchesAwayFromTheInterface) {
   s.testMode = AdTestMode::AlwaysFill;
   s.loadLatency = 0;
   AdNetwork::configure(s);
-  InterstitialAd ad("unit");
-  ad.loadAd(AdRequest());
+  AdInterstitial ad("unit");
+  ad.load(AdLoadRequest());
   frames(1);
   ad.show();
   ASSERT_TRUE(AdNetwork::showing());

@@ -1,9 +1,8 @@
 // The game's window build run as a player starts it, under a virtual display (xvfb-run):
 // it must reach the main menu, write the screenshot asked for, and draw a hunt in few calls.
 // Skipped where xvfb-run is not installed.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,8 +32,8 @@ bool haveXvfb() { return std::system("command -v xvfb-run > /dev/null 2>&1") == 
 // take turns (xvfb-run picks its display number racily when several start at once) and one
 // whose display server failed to start is tried again.
 GameRun runGame(const std::string& args) {
-  const std::string command = std::string("xvfb-run -a -s '-screen 0 2560x1440x24' '") + SKYHUNT_GAME_BINARY + "' " +
-                              args + " 2>&1";
+  const std::string command =
+      std::string("xvfb-run -a -s '-screen 0 2560x1440x24' '") + SKYHUNT_GAME_BINARY + "' " + args + " 2>&1";
   const int lock = open("/tmp/skyhunt-xvfb.lock", O_CREAT | O_RDWR, 0666);
   if (lock >= 0) flock(lock, LOCK_EX);
   GameRun run;
@@ -102,8 +101,8 @@ TEST_F(WindowRun, StartsAtTheLogoAndReachesTheMainMenu) {
 }
 
 TEST_F(WindowRun, HuntPictureIsDrawnInFewCallsAtPhoneSize) {
-  const GameRun run = runGame(base() + " --scene RenderDemo --size 2400x1080 --stats --screenshot '" + shot("hunt.png") +
-                          "' --frames 30");
+  const GameRun run = runGame(base() + " --scene RenderDemo --size 2400x1080 --stats --screenshot '" +
+                              shot("hunt.png") + "' --frames 30");
   ASSERT_EQ(run.exitCode, 0) << run.output;
   Image image;
   std::string error;
@@ -113,7 +112,8 @@ TEST_F(WindowRun, HuntPictureIsDrawnInFewCallsAtPhoneSize) {
   EXPECT_GT(distinctColours(image), 500u) << "the hunting ground came out flat";
   // Sky above (blue over red), grass below (green over blue).
   const auto at = [&](int x, int y) {
-    const std::size_t i = (static_cast<std::size_t>(y) * 2400u + static_cast<std::size_t>(x)) * static_cast<std::size_t>(image.channels);
+    const std::size_t i =
+        (static_cast<std::size_t>(y) * 2400u + static_cast<std::size_t>(x)) * static_cast<std::size_t>(image.channels);
     return Vec3(image.pixels[i], image.pixels[i + 1], image.pixels[i + 2]);
   };
   EXPECT_GT(at(1200, 40).z, at(1200, 40).x + 40.0f);

@@ -91,8 +91,8 @@ void drawAdCard(Renderer& r, const ShowingAd& ad, Vec2 screen, float realTime) {
   const Rect headline{l.body.x, l.body.y + l.body.height * 0.12f, l.body.width, l.body.height * 0.34f};
   r.drawText(video ? "Video ad" : "Sample ad", headline, style(48.0f * s), white);
   const Rect line{l.body.x + 20.0f * s, headline.bottom(), l.body.width - 40.0f * s, l.body.height * 0.2f};
-  r.drawText(video ? "Watch to the end for your reward." : "A simulated advertisement: no network is reached.",
-             line, style(22.0f * s), Vec4(1.0f, 1.0f, 1.0f, 0.92f));
+  r.drawText(video ? "Watch to the end for your reward." : "A simulated advertisement: no network is reached.", line,
+             style(22.0f * s), Vec4(1.0f, 1.0f, 1.0f, 0.92f));
   const Rect unit{l.body.x + 16.0f * s, l.body.bottom() - 36.0f * s, l.body.width - 32.0f * s, 28.0f * s};
   if (!ad.adUnitId.empty())
     r.drawText("Ad unit " + ad.adUnitId, unit, style(17.0f * s, TextAlign::Right), Vec4(1.0f, 1.0f, 1.0f, 0.8f));
@@ -100,8 +100,8 @@ void drawAdCard(Renderer& r, const ShowingAd& ad, Vec2 screen, float realTime) {
   if (video) {
     // A playing bar and a few bouncing levels, so the card is seen to run.
     const Rect bar{l.body.x + 16.0f * s, l.body.bottom() - 52.0f * s, l.body.width - 32.0f * s, 8.0f * s};
-    const float done = ad.duration > 0.0 ? static_cast<float>(std::clamp(1.0 - ad.secondsLeft / ad.duration, 0.0, 1.0))
-                                          : 1.0f;
+    const float done =
+        ad.duration > 0.0 ? static_cast<float>(std::clamp(1.0 - ad.secondsLeft / ad.duration, 0.0, 1.0)) : 1.0f;
     r.drawRoundedRect(bar, bar.height * 0.5f, Vec4(0.0f, 0.0f, 0.0f, 0.35f));
     r.drawRoundedRect({bar.x, bar.y, bar.width * done, bar.height}, bar.height * 0.5f, white);
     const float baseY = bar.y - 14.0f * s;
@@ -133,15 +133,20 @@ void drawBanners(Renderer& r, const std::vector<BannerSlot>& banners, Vec2 scree
 bool adPointer(ui::PointerKind kind, int id, Vec2 point, Vec2 screen) {
   auto& held = captures();
   switch (kind) {
-    case ui::PointerKind::Cancel: held.clear(); return false;
-    case ui::PointerKind::Move: return held.count(id) > 0;
+    case ui::PointerKind::Cancel:
+      held.clear();
+      return false;
+    case ui::PointerKind::Move:
+      return held.count(id) > 0;
     case ui::PointerKind::Down: {
       held.erase(id);
       if (AdNetwork::showing()) {
         const AdCardLayout l = adCardLayout(screen);
         Capture c;  // a touch anywhere else lands on the card and does nothing
-        if (l.closeTouch.contains(point)) c.target = Capture::Close;
-        else if (l.learnMore.contains(point)) c.target = Capture::LearnMore;
+        if (l.closeTouch.contains(point))
+          c.target = Capture::Close;
+        else if (l.learnMore.contains(point))
+          c.target = Capture::LearnMore;
         held[id] = c;
         return true;
       }
@@ -156,7 +161,8 @@ bool adPointer(ui::PointerKind kind, int id, Vec2 point, Vec2 screen) {
       }
       return false;
     }
-    case ui::PointerKind::Up: break;
+    case ui::PointerKind::Up:
+      break;
   }
 
   auto it = held.find(id);
@@ -166,7 +172,8 @@ bool adPointer(ui::PointerKind kind, int id, Vec2 point, Vec2 screen) {
   const std::optional<ShowingAd> ad = AdNetwork::showing();
   const AdCardLayout l = adCardLayout(screen);
   switch (c.target) {
-    case Capture::Card: break;
+    case Capture::Card:
+      break;
     case Capture::Close:
       if (ad && adCanClose(*ad) && l.closeTouch.contains(point)) AdNetwork::closeShowing();
       break;

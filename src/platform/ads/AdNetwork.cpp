@@ -125,7 +125,7 @@ StatePtr Network::make(AdKind kind, std::string adUnitId, AdSize size, AdPositio
   return ad;
 }
 
-void Network::load(const StatePtr& ad, const AdRequest& /*request*/) {
+void Network::load(const StatePtr& ad, const AdLoadRequest& /*request*/) {
   NetworkState& n = net();
   if (ad->phase == Phase::Loaded) {
     // Already holding an ad: it stays, and the caller hears that it is ready.

@@ -23,9 +23,9 @@ enum class AdTestMode {
 };
 
 struct AdNetworkSettings {
-  double fillRate = 1.0;              // chance 0..1 that a load gets an ad
-  double loadLatency = 1.0;           // real seconds from a load to its outcome
-  double rewardAmount = 10.0;         // what a rewarded video reports paying
+  double fillRate = 1.0;       // chance 0..1 that a load gets an ad
+  double loadLatency = 1.0;    // real seconds from a load to its outcome
+  double rewardAmount = 10.0;  // what a rewarded video reports paying
   std::string rewardType = "coins";
   double interstitialDuration = 3.0;  // real seconds an interstitial stays up unless closed
   double videoDuration = 5.0;         // real seconds a rewarded video plays unless closed
@@ -37,9 +37,9 @@ struct AdNetworkSettings {
 struct ShowingAd {
   AdKind kind = AdKind::Interstitial;
   std::string adUnitId;
-  std::string label;          // "Advertisement" or "Advertisement (video)"
-  double secondsLeft = 0.0;   // until it closes by itself (the video's countdown)
-  double duration = 0.0;      // its whole display time
+  std::string label;         // "Advertisement" or "Advertisement (video)"
+  double secondsLeft = 0.0;  // until it closes by itself (the video's countdown)
+  double duration = 0.0;     // its whole display time
 };
 
 // A loaded, visible banner or native-express view, in screen pixels from the top-left corner.

@@ -1,13 +1,13 @@
 #pragma once
 // Inside the ad SDK: the state one ad handle shares with its copies and with the network.
-// Scripts never include this; they use BannerView, InterstitialAd, NativeExpressAdView and
-// RewardBasedVideoAd.
+// Scripts never include this; they use AdBanner, AdInterstitial, AdNativeView and
+// AdRewardedVideo.
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "platform/ads/AdEvent.h"
-#include "platform/ads/AdRequest.h"
+#include "platform/ads/AdLoadRequest.h"
 #include "platform/ads/AdTypes.h"
 
 namespace sky::ads_detail {
@@ -44,7 +44,7 @@ struct Network {
   static StatePtr make(AdKind kind, std::string adUnitId, AdSize size = AdSize::banner(),
                        AdPosition position = AdPosition::Bottom);
   // Starts a load of `ad`; its outcome arrives in a later pump.
-  static void load(const StatePtr& ad, const AdRequest& request);
+  static void load(const StatePtr& ad, const AdLoadRequest& request);
   // Puts a loaded interstitial or rewarded video on screen; does nothing if it is not loaded or
   // another full-screen ad is up.
   static void show(const StatePtr& ad);

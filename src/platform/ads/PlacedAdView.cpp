@@ -10,7 +10,7 @@ using ads_detail::Phase;
 PlacedAdView::PlacedAdView(AdKind kind, std::string adUnitId, AdSize size, AdPosition position)
     : state_(Network::make(kind, std::move(adUnitId), size, position)) {}
 
-void PlacedAdView::loadAd(const AdRequest& request) {
+void PlacedAdView::load(const AdLoadRequest& request) {
   if (!state_->destroyed) Network::load(state_, request);
 }
 

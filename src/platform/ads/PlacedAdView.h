@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/ads/AdEvent.h"
-#include "platform/ads/AdRequest.h"
+#include "platform/ads/AdLoadRequest.h"
 #include "platform/ads/AdTypes.h"
 
 namespace sky {
@@ -20,7 +20,7 @@ class PlacedAdView {
  public:
   // Asks the network for an ad; loaded or failed-to-load follows in a later pump. The view shows
   // itself once loaded.
-  void loadAd(const AdRequest& request);
+  void load(const AdLoadRequest& request);
   // Whether an ad has arrived.
   bool isLoaded() const;
   // Hides the view (it stays loaded).
@@ -36,9 +36,9 @@ class PlacedAdView {
 
   AdEvent<>& onLoaded();
   AdEvent<const std::string&>& onFailedToLoad();  // the network's message
-  AdEvent<>& onOpening();                          // the player tapped it
-  AdEvent<>& onClosed();                           // back from what the tap opened
-  AdEvent<>& onLeavingApplication();               // the tap leaves the game
+  AdEvent<>& onOpening();                         // the player tapped it
+  AdEvent<>& onClosed();                          // back from what the tap opened
+  AdEvent<>& onLeavingApplication();              // the tap leaves the game
 
  protected:
   PlacedAdView(AdKind kind, std::string adUnitId, AdSize size, AdPosition position);

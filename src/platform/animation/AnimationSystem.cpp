@@ -12,12 +12,12 @@ void AnimationSystem::frameEnd() {
   found_.clear();
   rt_.collect(TypeInfo::of<Animator>(), found_, true);
   for (Component* c : found_)
-    if (c->isActiveAndEnabled()) static_cast<Animator*>(c)->evaluate();
+    if (c->isLive()) static_cast<Animator*>(c)->evaluate();
 
   found_.clear();
   rt_.collect(TypeInfo::of<ClipPlayer>(), found_, true);
   for (Component* c : found_) {
-    if (!c->isActiveAndEnabled()) continue;
+    if (!c->isLive()) continue;
     auto* p = static_cast<ClipPlayer*>(c);
     p->advance(p->unscaledTime ? time.realDelta : time.gameDelta);
   }

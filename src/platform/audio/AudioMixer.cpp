@@ -23,9 +23,7 @@ AudioMixer::Voice* AudioMixer::find(VoiceId id) {
   return v.active && v.generation == id.generation ? &v : nullptr;
 }
 
-const AudioMixer::Voice* AudioMixer::find(VoiceId id) const {
-  return const_cast<AudioMixer*>(this)->find(id);
-}
+const AudioMixer::Voice* AudioMixer::find(VoiceId id) const { return const_cast<AudioMixer*>(this)->find(id); }
 
 int AudioMixer::freeSlot() {
   for (std::size_t i = 0; i < voices_.size(); ++i)

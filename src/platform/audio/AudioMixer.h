@@ -113,8 +113,8 @@ class AudioMixer {
     bool active = false;
     bool placed = false;
     Vec3 place{0.0f};
-    double position = 0.0;       // seconds into the clip
-    std::uint64_t started = 0;   // order of play() calls, to find the oldest
+    double position = 0.0;      // seconds into the clip
+    std::uint64_t started = 0;  // order of play() calls, to find the oldest
     std::uint32_t generation = 1;
   };
 

@@ -37,7 +37,7 @@ AudioMixer& audioMixer() {
 }
 
 void AudioSource::onShow() {
-  if (playOnAwake) Play();
+  if (startOnShow) Play();
 }
 
 void AudioSource::onHide() { Stop(); }
@@ -73,7 +73,7 @@ void AudioSource::apply() {
 }
 
 void AudioSource::Play() {
-  if (!isActiveAndEnabled()) return;
+  if (!isLive()) return;
   AudioMixer& m = audioMixer();
   m.stop(voice_);
   voice_ = m.play(SoundLibrary::instance().get(clip), mute ? 0.0f : volume, pitch, loop);
@@ -91,10 +91,10 @@ void AudioSource::Stop() {
 }
 
 void AudioSource::Pause() { audioMixer().pause(voice_); }
-void AudioSource::UnPause() { audioMixer().resume(voice_); }
+void AudioSource::resume() { audioMixer().resume(voice_); }
 
-void AudioSource::playOneShot(const std::string& clipName, float volumeScale) {
-  if (!isActiveAndEnabled() || mute) return;
+void AudioSource::playOnce(const std::string& clipName, float volumeScale) {
+  if (!isLive() || mute) return;
   AudioMixer& m = audioMixer();
   VoiceId v = m.play(SoundLibrary::instance().get(clipName), volume * volumeScale, pitch, false);
   if (v && spatial) m.placeAt(v, transform().position());
@@ -110,12 +110,12 @@ static const bool registered = registerComponent<AudioSource>("AudioSource", [](
       .field("pitch", &AudioSource::pitch)
       .field("loop", &AudioSource::loop)
       .field("mute", &AudioSource::mute)
-      .field("playOnAwake", &AudioSource::playOnAwake)
+      .field("startOnShow", &AudioSource::startOnShow)
       .field("spatial", &AudioSource::spatial)
       .op("Play", &AudioSource::Play)
       .op("Stop", &AudioSource::Stop)
       .op("Pause", &AudioSource::Pause)
-      .op("UnPause", &AudioSource::UnPause);
+      .op("resume", &AudioSource::resume);
 });
 
 }  // namespace sky

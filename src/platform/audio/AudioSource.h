@@ -11,13 +11,13 @@ namespace sky {
 
 class AudioSource : public Component {
  public:
-  std::string clip;        // clip name in the sound library
-  float volume = 1.0f;     // 0..1
+  std::string clip;     // clip name in the sound library
+  float volume = 1.0f;  // 0..1
   float pitch = 1.0f;
   bool loop = false;
   bool mute = false;
-  bool playOnAwake = false;
-  bool spatial = false;    // heard from the object's place instead of evenly
+  bool startOnShow = false;
+  bool spatial = false;  // heard from the object's place instead of evenly
 
   void onShow() override;
   void onHide() override;
@@ -27,9 +27,9 @@ class AudioSource : public Component {
   void Play();
   void Stop();
   void Pause();
-  void UnPause();
+  void resume();
   // Plays `clipName` once beside whatever the source plays; volume scales the source's.
-  void playOneShot(const std::string& clipName, float volumeScale = 1.0f);
+  void playOnce(const std::string& clipName, float volumeScale = 1.0f);
   bool isPlaying() const;
   // The clip's length in seconds (0 for none).
   float clipLength() const;

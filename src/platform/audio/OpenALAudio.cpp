@@ -150,7 +150,6 @@ bool OpenALAudio::takeNoError() const {
   return alGetError() == AL_NO_ERROR;
 }
 
-
 void OpenALAudio::onStart(int slot, const Voice& v) {
   device_->use();
   ALuint s = device_->sources[slot];

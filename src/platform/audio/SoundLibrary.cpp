@@ -9,9 +9,7 @@ SoundLibrary& SoundLibrary::instance() {
   return library;
 }
 
-void SoundLibrary::add(std::string name, Maker maker) {
-  entries_[std::move(name)] = Entry{std::move(maker), nullptr};
-}
+void SoundLibrary::add(std::string name, Maker maker) { entries_[std::move(name)] = Entry{std::move(maker), nullptr}; }
 
 void SoundLibrary::add(ClipRef clip) {
   if (!clip) return;

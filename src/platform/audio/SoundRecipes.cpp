@@ -19,8 +19,7 @@ using Span = std::pair<double, double>;  // (start, length) in seconds
 // Building blocks
 
 // Filtered noise with a struck envelope, added at `at` seconds.
-void noiseHit(Buffer& b, Noise& noise, double at, double len, double attack, double tau, float gain,
-              Biquad filter) {
+void noiseHit(Buffer& b, Noise& noise, double at, double len, double attack, double tau, float gain, Biquad filter) {
   std::size_t s0 = samplesFor(at), n = samplesFor(len);
   for (std::size_t i = 0; i < n && s0 + i < b.size(); ++i) {
     double t = i / kRate;
@@ -58,8 +57,8 @@ auto glide(double from, double to, double len) {
 // A mechanical click: a bright tick with a short metallic ring.
 void click(Buffer& b, Noise& noise, double at, double hz, float gain) {
   noiseHit(b, noise, at, 0.03, 0.0003, 0.003, gain, Biquad::bandpass(hz, 3.0));
-  tone(b, at, 0.05, [=](double) { return hz * 0.61; }, [](double t) { return hit(t, 0.0005, 0.01); },
-       gain * 0.35f);
+  tone(
+      b, at, 0.05, [=](double) { return hz * 0.61; }, [](double t) { return hit(t, 0.0005, 0.01); }, gain * 0.35f);
 }
 
 // A voiced cry: a buzzing source through three vowel resonances.
@@ -121,8 +120,9 @@ Buffer shot(const ShotShape& s) {
   Noise noise(s.seed);
   noiseHit(b, noise, 0.0, 0.08, 0.0002, s.crackTau, s.crack, Biquad::highpass(2500));
   noiseHit(b, noise, 0.0, s.length, 0.0005, s.bodyTau, s.body, Biquad::lowpass(s.bodyCut));
-  tone(b, 0.0, std::min(0.5, s.length), glide(s.thumpFrom, s.thumpTo, 0.08),
-       [&](double t) { return hit(t, 0.001, s.thumpTau); }, s.thump);
+  tone(
+      b, 0.0, std::min(0.5, s.length), glide(s.thumpFrom, s.thumpTo, 0.08),
+      [&](double t) { return hit(t, 0.001, s.thumpTau); }, s.thump);
   noiseHit(b, noise, 0.008, s.length, 0.015, s.tailTau, s.tail, Biquad::lowpass(s.tailCut));
   for (auto [delay, gain] : s.echoes)
     noiseHit(b, noise, delay, s.length - delay, 0.02, s.tailTau * 0.8, gain, Biquad::lowpass(s.tailCut * 0.7));
@@ -142,14 +142,14 @@ Buffer shotgunShot() {
   return shot({1.0, 0.7f, 0.006, 1.0f, 1500, 0.08, 1.0f, 110, 40, 0.12, 0.45f, 450, 0.2, {{0.35, 0.1f}}, 14});
 }
 Buffer sniperShot() {
-  return shot({1.6, 1.0f, 0.006, 1.0f, 2000, 0.06, 0.9f, 130, 45, 0.1, 0.4f, 550, 0.22,
-               {{0.32, 0.14f}, {0.7, 0.07f}}, 15});
+  return shot(
+      {1.6, 1.0f, 0.006, 1.0f, 2000, 0.06, 0.9f, 130, 45, 0.1, 0.4f, 550, 0.22, {{0.32, 0.14f}, {0.7, 0.07f}}, 15});
 }
 
 Buffer reload() {
   Buffer b = silence(1.1);
   Noise noise(21);
-  click(b, noise, 0.04, 2500, 0.7f);                                       // magazine catch
+  click(b, noise, 0.04, 2500, 0.7f);                                                // magazine catch
   noiseHeld(b, noise, 0.08, 0.16, 0.02, 0.06, 0.15f, Biquad::bandpass(1500, 1.5));  // magazine out
   noiseHeld(b, noise, 0.42, 0.12, 0.02, 0.04, 0.12f, Biquad::bandpass(1300, 1.5));  // magazine in
   click(b, noise, 0.55, 1700, 1.0f);
@@ -170,7 +170,7 @@ Buffer emptyClick() {
 Buffer bolt() {
   Buffer b = silence(0.7);
   Noise noise(23);
-  click(b, noise, 0.02, 2200, 0.8f);  // handle up
+  click(b, noise, 0.02, 2200, 0.8f);                                                // handle up
   noiseHeld(b, noise, 0.06, 0.13, 0.01, 0.04, 0.25f, Biquad::bandpass(2600, 2.0));  // back
   click(b, noise, 0.2, 2800, 0.9f);
   noiseHeld(b, noise, 0.33, 0.12, 0.01, 0.03, 0.25f, Biquad::bandpass(2300, 2.0));  // forward
@@ -184,8 +184,10 @@ Buffer weaponSwitch() {
   Noise noise(24);
   noiseHeld(b, noise, 0.0, 0.18, 0.04, 0.1, 0.3f, Biquad::bandpass(2000, 0.8));  // cloth
   click(b, noise, 0.22, 2500, 1.0f);
-  tone(b, 0.22, 0.17, [](double) { return 1800.0; }, [](double t) { return hit(t, 0.001, 0.04); }, 0.2f);
-  tone(b, 0.22, 0.17, [](double) { return 2950.0; }, [](double t) { return hit(t, 0.001, 0.03); }, 0.12f);
+  tone(
+      b, 0.22, 0.17, [](double) { return 1800.0; }, [](double t) { return hit(t, 0.001, 0.04); }, 0.2f);
+  tone(
+      b, 0.22, 0.17, [](double) { return 2950.0; }, [](double t) { return hit(t, 0.001, 0.03); }, 0.12f);
   return finish(std::move(b), 0.7f);
 }
 
@@ -196,7 +198,8 @@ Buffer weaponSwitch() {
 void footfall(Buffer& b, Noise& noise, double at, float gain, double cut, double crunch) {
   noiseHit(b, noise, at, 0.25, 0.006, 0.035, gain, Biquad::lowpass(cut));
   noiseHit(b, noise, at + 0.01, 0.25, 0.01, 0.05, gain * static_cast<float>(crunch), Biquad::bandpass(3200, 1.2));
-  tone(b, at, 0.12, [](double) { return 85.0; }, [](double t) { return hit(t, 0.004, 0.03); }, gain * 0.3f);
+  tone(
+      b, at, 0.12, [](double) { return 85.0; }, [](double t) { return hit(t, 0.004, 0.03); }, gain * 0.3f);
 }
 
 Buffer stepLoop(double length, std::initializer_list<double> steps, float gain, double cut, double crunch,
@@ -218,8 +221,10 @@ Buffer climbLoop() {
     bool hand = at < 0.1 || (at > 0.5 && at < 0.7);
     float g = hand ? 0.6f : 1.0f;
     noiseHit(b, noise, at, 0.2, 0.002, 0.02, g, Biquad::bandpass(900, 1.5));
-    tone(b, at, 0.25, [](double) { return 520.0; }, [](double t) { return hit(t, 0.002, 0.05); }, g * 0.25f);
-    tone(b, at, 0.25, [](double) { return 1370.0; }, [](double t) { return hit(t, 0.002, 0.035); }, g * 0.12f);
+    tone(
+        b, at, 0.25, [](double) { return 520.0; }, [](double t) { return hit(t, 0.002, 0.05); }, g * 0.25f);
+    tone(
+        b, at, 0.25, [](double) { return 1370.0; }, [](double t) { return hit(t, 0.002, 0.035); }, g * 0.12f);
   }
   return finishLoop(std::move(b), 0.6f);
 }
@@ -243,7 +248,8 @@ Buffer land() {
   Buffer b = silence(0.45);
   Noise noise(36);
   noiseHit(b, noise, 0.0, 0.4, 0.004, 0.06, 1.0f, Biquad::lowpass(450));
-  tone(b, 0.0, 0.4, glide(90, 55, 0.1), [](double t) { return hit(t, 0.003, 0.08); }, 0.6f);
+  tone(
+      b, 0.0, 0.4, glide(90, 55, 0.1), [](double t) { return hit(t, 0.003, 0.08); }, 0.6f);
   noiseHit(b, noise, 0.012, 0.3, 0.01, 0.06, 0.35f, Biquad::bandpass(3000, 1.2));
   return finish(std::move(b), 0.8f);
 }
@@ -283,9 +289,11 @@ Buffer eagleCall() {
   };
   auto env1 = [](double t) { return held(t, 0.7, 0.03, 0.25); };
   tone(b, 0.02, 0.7, scream(3000, 2100, 0.7), env1, 0.8f);
-  tone(b, 0.02, 0.7, [&](double t) { return 2 * scream(3000, 2100, 0.7)(t); }, env1, 0.25f);
+  tone(
+      b, 0.02, 0.7, [&](double t) { return 2 * scream(3000, 2100, 0.7)(t); }, env1, 0.25f);
   for (double at : {0.95, 1.2, 1.45}) {
-    tone(b, at, 0.16, scream(2700, 2300, 0.16), [](double t) { return held(t, 0.16, 0.01, 0.06); }, 0.7f);
+    tone(
+        b, at, 0.16, scream(2700, 2300, 0.16), [](double t) { return held(t, 0.16, 0.01, 0.06); }, 0.7f);
   }
   return finish(std::move(b), 0.75f);
 }
@@ -301,7 +309,8 @@ Buffer pigeonCall() {
       return held(t, c.len, 0.06, 0.15) * am;
     };
     tone(b, c.at, c.len, glide(c.from, c.to, c.len), env, 0.8f, Wave::Sine);
-    tone(b, c.at, c.len, [&](double t) { return 2 * glide(c.from, c.to, c.len)(t); }, env, 0.2f);
+    tone(
+        b, c.at, c.len, [&](double t) { return 2 * glide(c.from, c.to, c.len)(t); }, env, 0.2f);
   }
   return finish(std::move(b), 0.7f);
 }
@@ -315,8 +324,9 @@ Buffer seagullCall() {
     };
   };
   for (auto [at, len] : std::initializer_list<Span>{{0.02, 0.3}, {0.38, 0.3}, {0.72, 0.3}, {1.04, 0.3}, {1.4, 0.45}}) {
-    tone(b, at, len, kyow(len), [len = len](double t) { return held(t, len, 0.015, 0.1); }, 1.0f, Wave::Saw,
-         Biquad::bandpass(1800, 1.2));
+    tone(
+        b, at, len, kyow(len), [len = len](double t) { return held(t, len, 0.015, 0.1); }, 1.0f, Wave::Saw,
+        Biquad::bandpass(1800, 1.2));
   }
   return finish(std::move(b), 0.75f);
 }
@@ -327,7 +337,8 @@ Buffer owlCall() {
   for (auto [at, len] : std::initializer_list<Span>{{0.05, 0.35}, {0.7, 0.18}, {0.95, 0.18}, {1.3, 0.6}}) {
     auto env = [len = len](double t) { return held(t, len, 0.07, 0.15); };
     tone(b, at, len, glide(385, 350, len), env, 0.9f);
-    tone(b, at, len, [len = len](double t) { return 2 * glide(385, 350, len)(t); }, env, 0.08f);
+    tone(
+        b, at, len, [len = len](double t) { return 2 * glide(385, 350, len)(t); }, env, 0.08f);
     noiseHeld(b, noise, at, len, 0.07, 0.15, 0.05f, Biquad::lowpass(800));
   }
   return finish(std::move(b), 0.7f);
@@ -341,7 +352,8 @@ Buffer sparrowCall() {
     double len = noise.range(0.045, 0.07);
     bool down = i % 3 != 2;
     auto hz = down ? glide(noise.range(6000, 7000), 3800, len) : glide(3500, noise.range(5200, 6000), len);
-    tone(b, at, len, hz, [len](double t) { return held(t, len, 0.005, 0.02); }, 0.9f);
+    tone(
+        b, at, len, hz, [len](double t) { return held(t, len, 0.005, 0.02); }, 0.9f);
     at += noise.range(0.1, 0.14);
   }
   return finish(std::move(b), 0.7f);
@@ -415,8 +427,10 @@ Buffer wolfCry() {
   };
   auto env = [](double t) { return held(t, 2.65, 0.2, 0.6); };
   tone(b, 0.02, 2.65, hz, env, 0.8f);
-  tone(b, 0.02, 2.65, [&](double t) { return 2 * hz(t); }, env, 0.25f);
-  tone(b, 0.02, 2.65, [&](double t) { return 3 * hz(t); }, env, 0.08f);
+  tone(
+      b, 0.02, 2.65, [&](double t) { return 2 * hz(t); }, env, 0.25f);
+  tone(
+      b, 0.02, 2.65, [&](double t) { return 3 * hz(t); }, env, 0.08f);
   return finish(std::move(b), 0.75f);
 }
 
@@ -427,7 +441,8 @@ Buffer buttonClick() {
   Buffer b = silence(0.08);
   Noise noise(61);
   click(b, noise, 0.001, 2200, 1.0f);
-  tone(b, 0.001, 0.05, [](double) { return 1400.0; }, [](double t) { return hit(t, 0.001, 0.01); }, 0.4f);
+  tone(
+      b, 0.001, 0.05, [](double) { return 1400.0; }, [](double t) { return hit(t, 0.001, 0.01); }, 0.4f);
   return finish(std::move(b), 0.6f);
 }
 
@@ -442,8 +457,8 @@ Buffer coins() {
     double start = at + noise.range(0.0, 0.015);
     for (std::size_t k = 0; k < ratio.size(); ++k) {
       if (f * ratio[k] > kRate * 0.45) continue;
-      tone(b, start, 0.5, [=](double) { return f * ratio[k]; }, [=](double t) { return hit(t, 0.001, tau[k]); },
-           amp[k]);
+      tone(
+          b, start, 0.5, [=](double) { return f * ratio[k]; }, [=](double t) { return hit(t, 0.001, tau[k]); }, amp[k]);
     }
   }
   return finish(std::move(b), 0.7f);
@@ -491,8 +506,7 @@ std::vector<float> edges(std::size_t count, double attack, double release) {
   return env;
 }
 
-void renderNote(Buffer& b, std::size_t start, std::size_t count, double hz, Inst inst, float gain,
-                Noise& noise) {
+void renderNote(Buffer& b, std::size_t start, std::size_t count, double hz, Inst inst, float gain, Noise& noise) {
   float* out = b.data() + start;
   struct Partial {
     double ratio;
@@ -545,7 +559,8 @@ void renderNote(Buffer& b, std::size_t start, std::size_t count, double hz, Inst
       auto f = glide(140, 48, 0.12);
       const double decay = std::exp(-1.0 / (0.14 * kRate));
       double level = gain;
-      for (std::size_t i = 0; i < count; ++i, level *= decay) out[i] += static_cast<float>(level) * env[i] * osc.next(f(i / kRate));
+      for (std::size_t i = 0; i < count; ++i, level *= decay)
+        out[i] += static_cast<float>(level) * env[i] * osc.next(f(i / kRate));
       return;
     }
     case Inst::Hat: {
@@ -553,7 +568,8 @@ void renderNote(Buffer& b, std::size_t start, std::size_t count, double hz, Inst
       Biquad hp = Biquad::highpass(7000);
       const double decay = std::exp(-1.0 / (0.02 * kRate));
       double level = gain;
-      for (std::size_t i = 0; i < count; ++i, level *= decay) out[i] += static_cast<float>(level) * env[i] * hp.process(noise.next());
+      for (std::size_t i = 0; i < count; ++i, level *= decay)
+        out[i] += static_cast<float>(level) * env[i] * hp.process(noise.next());
       return;
     }
   }
@@ -618,8 +634,7 @@ Buffer huntMusic() {
 }
 
 Buffer nightMusic() {
-  const std::vector<Bar> bars{
-      {{57, 60, 64}, 33}, {{53, 57, 60, 64}, 29}, {{53, 57, 62}, 38}, {{52, 56, 59}, 40}};
+  const std::vector<Bar> bars{{{57, 60, 64}, 33}, {{53, 57, 60, 64}, 29}, {{53, 57, 62}, 38}, {{52, 56, 59}, 40}};
   std::vector<Note> notes;
   for (int i = 0; i < 4; ++i) {
     for (int m : bars[i].chord) notes.push_back({i * 4.0, 4.0, m, Inst::Pad, 0.13f});

@@ -18,7 +18,7 @@ class Collider;
 
 // What a collision-entered hook learns about the contact.
 struct Collision {
-  ObjectRef other;          // the object hit
+  ObjectRef other;  // the object hit
   Collider* otherCollider = nullptr;
   Vec3 point{0};
   Vec3 normal{0};
@@ -67,7 +67,7 @@ class Component {
   // Switches this component on or off on its own.
   void setEnabled(bool on);
   // Enabled and its object active in the scene (and not being destroyed).
-  bool isActiveAndEnabled() const;
+  bool isLive() const;
   bool started() const { return started_; }
 
   // --- routines and delayed calls ---
@@ -90,9 +90,9 @@ class Component {
   const TypeInfo* type_ = nullptr;
   detail::SlotId slot_;
   bool enabled_ = true;
-  bool created_ = false;    // onCreate ran
-  bool shown_ = false;      // between onShow and onHide
-  bool started_ = false;    // onFirstFrame ran
+  bool created_ = false;  // onCreate ran
+  bool shown_ = false;    // between onShow and onHide
+  bool started_ = false;  // onFirstFrame ran
   bool startQueued_ = false;
   bool destroyed_ = false;
   std::uint32_t typeIndexPos_ = 0;

@@ -51,8 +51,8 @@ Quat lookRotation(const Vec3& forward, const Vec3& up) {
 
 Quat nlerp(const Quat& a, const Quat& b, float t) {
   Quat bb = glm::dot(a, b) < 0 ? -b : b;
-  return glm::normalize(Quat(a.w + (bb.w - a.w) * t, a.x + (bb.x - a.x) * t, a.y + (bb.y - a.y) * t,
-                             a.z + (bb.z - a.z) * t));
+  return glm::normalize(
+      Quat(a.w + (bb.w - a.w) * t, a.x + (bb.x - a.x) * t, a.y + (bb.y - a.y) * t, a.z + (bb.z - a.z) * t));
 }
 
 Vec3 normalizedOrZero(const Vec3& v) {

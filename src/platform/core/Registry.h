@@ -18,15 +18,15 @@
 namespace sky {
 
 using Json = nlohmann::json;
-struct ObjectSpec;
+struct ObjectDesc;
 class SceneDoc;
 
 // A template that scripts spawn copies of (a scene file's "templates" entry).
 struct TemplateRef {
   std::shared_ptr<const SceneDoc> doc;
-  const ObjectSpec* spec = nullptr;
+  const ObjectDesc* desc = nullptr;
   std::string name;
-  explicit operator bool() const { return spec != nullptr; }
+  explicit operator bool() const { return desc != nullptr; }
 };
 
 // What field decoding needs from the scene loader.
@@ -104,12 +104,18 @@ class TypeInfo {
 template <class Arg>
 constexpr ArgKind argKindFor() {
   using A = std::decay_t<Arg>;
-  if constexpr (std::is_same_v<A, int>) return ArgKind::Int;
-  else if constexpr (std::is_same_v<A, float>) return ArgKind::Float;
-  else if constexpr (std::is_same_v<A, bool>) return ArgKind::Bool;
-  else if constexpr (std::is_same_v<A, std::string>) return ArgKind::String;
-  else if constexpr (std::is_same_v<A, Vec3>) return ArgKind::Vector;
-  else static_assert(sizeof(A) == 0, "operations take no argument or one int, float, bool, string or Vec3");
+  if constexpr (std::is_same_v<A, int>)
+    return ArgKind::Int;
+  else if constexpr (std::is_same_v<A, float>)
+    return ArgKind::Float;
+  else if constexpr (std::is_same_v<A, bool>)
+    return ArgKind::Bool;
+  else if constexpr (std::is_same_v<A, std::string>)
+    return ArgKind::String;
+  else if constexpr (std::is_same_v<A, Vec3>)
+    return ArgKind::Vector;
+  else
+    static_assert(sizeof(A) == 0, "operations take no argument or one int, float, bool, string or Vec3");
 }
 
 template <class Arg>
@@ -163,9 +169,8 @@ class TypeBuilder {
   template <class C, class R, class A>
   TypeBuilder& op(const char* name, R (C::*fn)(A)) {
     static_assert(std::is_base_of_v<C, T>);
-    info_.ops.push_back({name, argKindFor<A>(), [fn](Component& c, const Value& v) {
-                           (static_cast<T&>(c).*fn)(valueAs<A>(v));
-                         }});
+    info_.ops.push_back(
+        {name, argKindFor<A>(), [fn](Component& c, const Value& v) { (static_cast<T&>(c).*fn)(valueAs<A>(v)); }});
     return *this;
   }
 

@@ -48,8 +48,7 @@ SceneObject* Runtime::resolve(detail::SlotId id) const {
 Component* Runtime::resolveComponent(detail::SlotId id) const {
   if (id.index >= components_.size()) return nullptr;
   const CompSlot& s = components_[id.index];
-  if (s.serial != id.serial || !s.component || s.component->destroyed_ || s.component->object_->dying_)
-    return nullptr;
+  if (s.serial != id.serial || !s.component || s.component->destroyed_ || s.component->object_->dying_) return nullptr;
   return s.component;
 }
 
@@ -176,7 +175,7 @@ void Runtime::insertTree(SceneObject* root, SceneObject* parent) {
 
 // Activation: creation hooks on first activation, then shown; hidden on deactivation.
 void Runtime::propagateActive(SceneObject& o, bool parentActive) {
-  const bool now = parentActive && o.activeSelf_ && !o.dying_;
+  const bool now = parentActive && o.ownActive_ && !o.dying_;
   const bool was = o.activeInScene_;
   o.activeInScene_ = now;
   if (now && !was) {
@@ -407,7 +406,7 @@ SceneObject* Runtime::spawn(const TemplateRef& t, const Vec3& position, const Qu
     return nullptr;
   }
   try {
-    return instantiateSpec(*this, t.doc, *t.spec, parent, &position, &rotation);
+    return buildFromDesc(*this, t.doc, *t.desc, parent, &position, &rotation);
   } catch (const SceneError& e) {
     Log::error(e.what());
     return nullptr;
@@ -420,7 +419,7 @@ SceneObject* Runtime::spawn(const TemplateRef& t) {
     return nullptr;
   }
   try {
-    return instantiateSpec(*this, t.doc, *t.spec, nullptr, nullptr, nullptr);
+    return buildFromDesc(*this, t.doc, *t.desc, nullptr, nullptr, nullptr);
   } catch (const SceneError& e) {
     Log::error(e.what());
     return nullptr;
@@ -496,11 +495,16 @@ void Runtime::stopRoutines(const Component& owner) {
 
 bool Runtime::waitDone(const Wait& w) const {
   switch (w.kind) {
-    case Wait::Kind::None: return true;
-    case Wait::Kind::GameSeconds: return time_.gameTime + kTimeEpsilon >= w.until;
-    case Wait::Kind::RealSeconds: return time_.realTime + kTimeEpsilon >= w.until;
-    case Wait::Kind::Frame: return static_cast<long long>(time_.frame) > w.frame;
-    case Wait::Kind::Condition: return !w.condition || w.condition();
+    case Wait::Kind::None:
+      return true;
+    case Wait::Kind::GameSeconds:
+      return time_.gameTime + kTimeEpsilon >= w.until;
+    case Wait::Kind::RealSeconds:
+      return time_.realTime + kTimeEpsilon >= w.until;
+    case Wait::Kind::Frame:
+      return static_cast<long long>(time_.frame) > w.frame;
+    case Wait::Kind::Condition:
+      return !w.condition || w.condition();
   }
   return true;
 }
@@ -570,7 +574,7 @@ void Runtime::runStarts() {
   for (std::size_t i = 0; i < startQueue_.size(); ++i) {
     Component* c = startQueue_[i];
     if (c->destroyed_ || c->started_) continue;
-    if (!c->isActiveAndEnabled()) {
+    if (!c->isLive()) {
       c->startQueued_ = false;  // starts when shown again
       continue;
     }
@@ -594,20 +598,20 @@ void Runtime::frame(float realDelta) {
     // Scripts push and steer first; the simulation step then acts on what they asked for.
     for (std::size_t i = 0; i < fixedList_.size(); ++i) {
       Component* c = fixedList_[i];
-      if (c->started_ && c->isActiveAndEnabled()) c->onFixedStep();
+      if (c->started_ && c->isLive()) c->onFixedStep();
     }
     for (auto& s : systemOrder_) s->fixedStep(Time::kFixedStep);
   }
 
   for (std::size_t i = 0; i < stepList_.size(); ++i) {
     Component* c = stepList_[i];
-    if (c->started_ && c->isActiveAndEnabled()) c->onStep();
+    if (c->started_ && c->isLive()) c->onStep();
   }
   runRoutines();
   runDelayedCalls();
   for (std::size_t i = 0; i < lateList_.size(); ++i) {
     Component* c = lateList_[i];
-    if (c->started_ && c->isActiveAndEnabled()) c->onLateStep();
+    if (c->started_ && c->isLive()) c->onLateStep();
   }
 
   for (auto& s : systemOrder_) s->frameEnd();
@@ -647,16 +651,14 @@ void Component::setEnabled(bool on) {
   if (!on) r.hideComponent(*this);
 }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && !destroyed_ && object_->activeInScene(); }
+bool Component::isLive() const { return enabled_ && !destroyed_ && object_->activeInScene(); }
 void Component::startRoutine(Task task) { Runtime::current().startRoutine(*this, std::move(task)); }
 void Component::stopRoutines() { Runtime::current().stopRoutines(*this); }
 void Component::callLater(std::string_view op, float seconds) { Runtime::current().callLater(*this, op, seconds); }
 void Component::cancelCalls(std::string_view op) { Runtime::current().cancelCalls(*this, op); }
 bool Component::isCallPending(std::string_view op) const { return Runtime::current().isCallPending(*this, op); }
 
-void Task::promise_type::unhandled_exception() {
-  Log::error("A routine stopped on an unexpected error");
-}
+void Task::promise_type::unhandled_exception() { Log::error("A routine stopped on an unexpected error"); }
 
 WaitAwaiter waitGameSeconds(double s) {
   Wait w;
@@ -685,12 +687,18 @@ WaitAwaiter waitUntil(std::function<bool()> condition) {
 
 const char* argKindName(ArgKind k) {
   switch (k) {
-    case ArgKind::None: return "no argument";
-    case ArgKind::Int: return "int";
-    case ArgKind::Float: return "float";
-    case ArgKind::Bool: return "bool";
-    case ArgKind::String: return "string";
-    case ArgKind::Vector: return "vector";
+    case ArgKind::None:
+      return "no argument";
+    case ArgKind::Int:
+      return "int";
+    case ArgKind::Float:
+      return "float";
+    case ArgKind::Bool:
+      return "bool";
+    case ArgKind::String:
+      return "string";
+    case ArgKind::Vector:
+      return "vector";
   }
   return "?";
 }

@@ -21,10 +21,10 @@ struct RuntimeAccess;
 
 // The clocks of one frame. Game time follows the time scale; real time does not.
 struct Time {
-  double gameTime = 0;     // game seconds at the start of this frame
-  float gameDelta = 0;     // game seconds this frame lasts (real delta x time scale)
-  double realTime = 0;     // real seconds at the start of this frame
-  float realDelta = 0;     // real seconds this frame lasts
+  double gameTime = 0;  // game seconds at the start of this frame
+  float gameDelta = 0;  // game seconds this frame lasts (real delta x time scale)
+  double realTime = 0;  // real seconds at the start of this frame
+  float realDelta = 0;  // real seconds this frame lasts
   float timeScale = 1;
   unsigned long long frame = 0;  // frames run so far
   static constexpr float kFixedStep = 0.02f;

@@ -35,7 +35,7 @@ void Transform::setParent(Transform* parent, bool keepWorld) {
     if (p == this) return;  // never parent to a descendant
   const Vec3 wp = position();
   const Quat wr = rotation();
-  const Vec3 ws = lossyScale();
+  const Vec3 ws = worldScale();
   Runtime* r = Runtime::currentOrNull();
   if (parent_) {
     auto& ch = parent_->children_;
@@ -54,7 +54,7 @@ void Transform::setParent(Transform* parent, bool keepWorld) {
   if (keepWorld) {
     setPosition(wp);
     setRotation(wr);
-    const Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1);
+    const Vec3 ps = parent_ ? parent_->worldScale() : Vec3(1);
     localScale_ = Vec3(ps.x ? ws.x / ps.x : ws.x, ps.y ? ws.y / ps.y : ws.y, ps.z ? ws.z / ps.z : ws.z);
   }
   if (r && owner_->live_) r->propagateActive(*owner_, parent_ ? parent_->owner_->activeInScene() : true);
@@ -71,7 +71,7 @@ Quat Transform::rotation() const {
   return q;
 }
 
-Vec3 Transform::lossyScale() const {
+Vec3 Transform::worldScale() const {
   Vec3 s = localScale_;
   for (const Transform* p = parent_; p; p = p->parent_) s *= p->localScale_;
   return s;
@@ -115,8 +115,8 @@ void SceneObject::setTag(std::string tag) {
 }
 
 void SceneObject::setActive(bool active) {
-  if (activeSelf_ == active) return;
-  activeSelf_ = active;
+  if (ownActive_ == active) return;
+  ownActive_ = active;
   if (!live_ || dying_) return;
   Transform* p = transform_.parent_;
   Runtime::current().propagateActive(*this, p ? p->owner_->activeInScene() : true);
@@ -162,10 +162,16 @@ bool SceneObject::deliver(std::string_view op, const Value& arg) {
   return any;
 }
 
+// A required message nobody took: said once, naming the message and the object it was sent to.
+static void logUnheard(std::string_view op, const std::string& objectName) {
+  std::string line = "message \"";
+  line.append(op).append("\" reached no handler on '").append(objectName).append("'");
+  Log::error(line);
+}
+
 bool SceneObject::send(std::string_view op, const Value& arg, Receiver r) {
   const bool any = activeInScene() && deliver(op, arg);
-  if (!any && r == Receiver::Required)
-    Log::error("SendMessage " + std::string(op) + " has no receiver! (object '" + name_ + "')");
+  if (!any && r == Receiver::Required) logUnheard(op, name_);
   return any;
 }
 
@@ -175,8 +181,7 @@ bool SceneObject::sendUpwards(std::string_view op, const Value& arg, Receiver r)
     SceneObject& o = *t->owner_;
     if (o.activeInScene()) any = o.deliver(op, arg) || any;
   }
-  if (!any && r == Receiver::Required)
-    Log::error("SendMessage " + std::string(op) + " has no receiver! (object '" + name_ + "')");
+  if (!any && r == Receiver::Required) logUnheard(op, name_);
   return any;
 }
 

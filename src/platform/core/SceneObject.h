@@ -40,7 +40,7 @@ class Transform {
 
   Vec3 position() const;
   Quat rotation() const;
-  Vec3 lossyScale() const;
+  Vec3 worldScale() const;
   void setPosition(const Vec3& p);
   void setRotation(const Quat& r);
   Vec3 eulerAngles() const { return eulerFromQuat(rotation()); }
@@ -84,12 +84,12 @@ class SceneObject {
   void setName(std::string name);
   const std::string& tag() const { return tag_; }
   void setTag(std::string tag);
-  bool compareTag(std::string_view tag) const { return tag_ == tag; }
+  bool hasTag(std::string_view tag) const { return tag_ == tag; }
   int layer() const { return layer_; }
   void setLayer(int layer) { layer_ = layer; }
 
   // Own flag; the object is active in the scene only if all its parents are too.
-  bool activeSelf() const { return activeSelf_; }
+  bool ownActive() const { return ownActive_; }
   bool activeInScene() const { return activeInScene_ && !dying_; }
   void setActive(bool active);
   // Marked for destruction (no more hooks; handles read empty).
@@ -133,7 +133,7 @@ class SceneObject {
   std::string name_;
   std::string tag_ = "Untagged";
   int layer_ = 0;
-  bool activeSelf_ = true;
+  bool ownActive_ = true;
   bool activeInScene_ = false;
   bool dying_ = false;
   bool survives_ = false;

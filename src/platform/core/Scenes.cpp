@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -26,7 +26,7 @@ std::string dirOf(const std::string& path) {
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-// Parses one scene file into expanded object specs, checking names and value types.
+// Parses one scene file into expanded object descriptions, checking names and value types.
 class Parser {
  public:
   Parser(std::string path) : path_(std::move(path)) {}
@@ -66,8 +66,8 @@ class Parser {
     }
     for (auto& [tname, raw] : rawTemplates_) {
       std::set<std::string> scopeIds;
-      ObjectSpec spec = expandTemplate(tname, scopeIds);
-      doc->templates.emplace(tname, std::move(spec));
+      ObjectDesc desc = expandTemplate(tname, scopeIds);
+      doc->templates.emplace(tname, std::move(desc));
     }
     std::set<std::string> topIds;
     if (root.contains("objects")) {
@@ -75,8 +75,8 @@ class Parser {
       for (const Json& o : root["objects"]) doc->objects.push_back(expand(o, topIds, path_));
     }
     // Value types and references, checked now so a broken file never reaches play.
-    for (const auto& [tname, spec] : doc->templates) check(spec, *doc);
-    for (const ObjectSpec& spec : doc->objects) check(spec, *doc);
+    for (const auto& [tname, desc] : doc->templates) check(desc, *doc);
+    for (const ObjectDesc& desc : doc->objects) check(desc, *doc);
     return doc;
   }
 
@@ -92,35 +92,35 @@ class Parser {
     throw SceneError(msg + what);
   }
 
-  ObjectSpec expandTemplate(const std::string& tname, std::set<std::string>& scopeIds) {
+  ObjectDesc expandTemplate(const std::string& tname, std::set<std::string>& scopeIds) {
     auto it = rawTemplates_.find(tname);
     if (it == rawTemplates_.end()) fail(tname, "unknown template '" + tname + "'");
     if (expanding_.count(tname)) fail(tname, "template '" + tname + "' includes itself");
     expanding_.insert(tname);
     const Json& raw = it->second.json;
-    ObjectSpec spec = expand(raw, scopeIds, it->second.file);
+    ObjectDesc desc = expand(raw, scopeIds, it->second.file);
     expanding_.erase(tname);
     // A template that names nothing itself is called after the template, in messages and in play.
-    if (raw.is_object() && !raw.contains("name") && !raw.contains("id") && !raw.contains("template")) spec.name = tname;
-    return spec;
+    if (raw.is_object() && !raw.contains("name") && !raw.contains("id") && !raw.contains("template")) desc.name = tname;
+    return desc;
   }
 
-  ObjectSpec expand(const Json& j, std::set<std::string>& ids, const std::string& file) {
-    static const std::set<std::string> keys = {"id",       "name",     "template", "tag",        "layer",
-                                               "active",   "position", "rotation", "scale",      "components",
+  ObjectDesc expand(const Json& j, std::set<std::string>& ids, const std::string& file) {
+    static const std::set<std::string> keys = {"id",       "name",     "template", "tag",   "layer",
+                                               "active",   "position", "rotation", "scale", "components",
                                                "children", "set",      "comment"};
     std::string label = j.is_object() ? j.value("id", j.value("name", std::string())) : std::string();
     if (!j.is_object()) fail(label, "an object must be a JSON object", file);
     for (auto it = j.begin(); it != j.end(); ++it)
       if (!keys.count(it.key())) fail(label, "unknown key '" + it.key() + "'", file);
 
-    ObjectSpec spec;
+    ObjectDesc desc;
     if (j.contains("template")) {
       if (!j["template"].is_string()) fail(label, "'template' must be a template name", file);
       std::set<std::string> inner;
-      spec = expandTemplate(j["template"].get<std::string>(), inner);
-      spec.scope = true;
-      spec.id.clear();
+      desc = expandTemplate(j["template"].get<std::string>(), inner);
+      desc.scope = true;
+      desc.id.clear();
     }
     auto str = [&](const char* key, std::string& out) {
       if (!j.contains(key)) return;
@@ -138,33 +138,33 @@ class Parser {
         fail(label, std::string("'") + key + "' must be [x, y, z]", file);
       out = Vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
     };
-    str("id", spec.id);
-    str("name", spec.name);
-    str("tag", spec.tag);
-    if (spec.name.empty()) spec.name = spec.id.empty() ? "Object" : spec.id;
-    if (!spec.id.empty()) {
-      if (!ids.insert(spec.id).second) fail(label, "duplicate id '" + spec.id + "'", file);
-      allIds_.insert(spec.id);
+    str("id", desc.id);
+    str("name", desc.name);
+    str("tag", desc.tag);
+    if (desc.name.empty()) desc.name = desc.id.empty() ? "Object" : desc.id;
+    if (!desc.id.empty()) {
+      if (!ids.insert(desc.id).second) fail(label, "duplicate id '" + desc.id + "'", file);
+      allIds_.insert(desc.id);
     }
     if (j.contains("layer")) {
       if (!j["layer"].is_number_integer() || j["layer"].get<int>() < 0 || j["layer"].get<int>() > 31)
         fail(label, "'layer' must be an integer 0 to 31", file);
-      spec.layer = j["layer"].get<int>();
+      desc.layer = j["layer"].get<int>();
     }
     if (j.contains("active")) {
       if (!j["active"].is_boolean()) fail(label, "'active' must be true or false", file);
-      spec.active = j["active"].get<bool>();
+      desc.active = j["active"].get<bool>();
     }
-    vec("position", spec.position);
-    vec("rotation", spec.rotation);
-    vec("scale", spec.scale);
+    vec("position", desc.position);
+    vec("rotation", desc.rotation);
+    vec("scale", desc.scale);
     if (j.contains("set")) {
       if (!j["set"].is_object()) fail(label, "'set' must be {\"Type\": {field: value}}", file);
       for (auto it = j["set"].begin(); it != j["set"].end(); ++it) {
         const TypeInfo* t = TypeInfo::find(it.key());
         if (!t) fail(label, "unknown component '" + it.key() + "' in 'set'", file);
-        ComponentSpec* target = nullptr;
-        for (auto& c : spec.components)
+        ComponentDesc* target = nullptr;
+        for (auto& c : desc.components)
           if (c.type->isA(*t)) {
             target = &c;
             break;
@@ -177,47 +177,47 @@ class Parser {
             target->enabled = f.value().get<bool>();
             continue;
           }
-          if (!target->type->field(f.key()))
-            fail(label, it.key() + ": unknown field '" + f.key() + "'", file);
+          if (!target->type->field(f.key())) fail(label, it.key() + ": unknown field '" + f.key() + "'", file);
           target->fields[f.key()] = f.value();
         }
       }
     }
     if (j.contains("components")) {
       if (!j["components"].is_array()) fail(label, "'components' must be a list", file);
-      for (const Json& c : j["components"]) spec.components.push_back(component(c, label, file));
+      for (const Json& c : j["components"]) desc.components.push_back(component(c, label, file));
     }
     if (j.contains("children")) {
       if (!j["children"].is_array()) fail(label, "'children' must be a list", file);
-      for (const Json& c : j["children"]) spec.children.push_back(expand(c, ids, file));
+      for (const Json& c : j["children"]) desc.children.push_back(expand(c, ids, file));
     }
-    return spec;
+    return desc;
   }
 
-  ComponentSpec component(const Json& c, const std::string& label, const std::string& file) {
+  ComponentDesc component(const Json& c, const std::string& label, const std::string& file) {
     if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
       fail(label, "a component must be {\"type\": name, ...fields}", file);
     const std::string tname = c["type"].get<std::string>();
-    ComponentSpec spec;
-    spec.type = TypeInfo::find(tname);
-    if (!spec.type) fail(label, "unknown component '" + tname + "'", file);
-    if (!spec.type->create) fail(label, "component '" + tname + "' cannot be placed (abstract)", file);
+    ComponentDesc desc;
+    desc.type = TypeInfo::find(tname);
+    if (!desc.type) fail(label, "unknown component '" + tname + "'", file);
+    if (!desc.type->create) fail(label, "component '" + tname + "' cannot be placed (abstract)", file);
     for (auto it = c.begin(); it != c.end(); ++it) {
       if (it.key() == "type" || it.key() == "comment") continue;
       if (it.key() == "enabled") {
         if (!it.value().is_boolean()) fail(label, tname + ".enabled must be true or false", file);
-        spec.enabled = it.value().get<bool>();
+        desc.enabled = it.value().get<bool>();
         continue;
       }
-      if (!spec.type->field(it.key())) fail(label, tname + ": unknown field '" + it.key() + "'", file);
-      spec.fields[it.key()] = it.value();
+      if (!desc.type->field(it.key())) fail(label, tname + ": unknown field '" + it.key() + "'", file);
+      desc.fields[it.key()] = it.value();
     }
-    return spec;
+    return desc;
   }
 
   class CheckContext : public FieldContext {
    public:
-    CheckContext(const Parser& p, const SceneDoc& doc, std::string where) : p_(p), doc_(doc), where_(std::move(where)) {}
+    CheckContext(const Parser& p, const SceneDoc& doc, std::string where)
+        : p_(p), doc_(doc), where_(std::move(where)) {}
     SceneObject* resolveObject(const std::string& ref) override {
       const std::string head = ref.substr(0, ref.find('/'));
       if (!p_.allIds_.count(head)) fail("no object with id '" + head + "'");
@@ -236,13 +236,13 @@ class Parser {
     std::string where_;
   };
 
-  void check(const ObjectSpec& spec, const SceneDoc& doc) {
-    for (const ComponentSpec& c : spec.components)
+  void check(const ObjectDesc& desc, const SceneDoc& doc) {
+    for (const ComponentDesc& c : desc.components)
       for (auto it = c.fields.begin(); it != c.fields.end(); ++it) {
-        CheckContext ctx(*this, doc, path_ + ": object '" + spec.name + "': " + c.type->name + "." + it.key());
+        CheckContext ctx(*this, doc, path_ + ": object '" + desc.name + "': " + c.type->name + "." + it.key());
         c.type->field(it.key())->check(it.value(), ctx);
       }
-    for (const ObjectSpec& ch : spec.children) check(ch, doc);
+    for (const ObjectDesc& ch : desc.children) check(ch, doc);
   }
 
   std::string path_;
@@ -260,7 +260,7 @@ struct Scope {
 
 struct Pending {
   Component* component;
-  const ComponentSpec* spec;
+  const ComponentDesc* desc;
   Scope* scope;
   std::string objectName;
 };
@@ -269,32 +269,32 @@ class Builder {
  public:
   Builder(Runtime& rt, std::shared_ptr<const SceneDoc> doc) : rt_(rt), doc_(std::move(doc)) {}
 
-  SceneObject* build(const ObjectSpec& spec, Scope* scope, SceneObject* parent) {
-    auto owned = rt_.makeObject(spec.name);
+  SceneObject* build(const ObjectDesc& desc, Scope* scope, SceneObject* parent) {
+    auto owned = rt_.makeObject(desc.name);
     SceneObject* o = owned.get();
-    o->setTag(spec.tag);
-    o->setLayer(spec.layer);
-    o->setActive(spec.active);
-    o->transform().setLocalPosition(spec.position);
-    o->transform().setLocalRotation(quatFromEuler(spec.rotation));
-    o->transform().setLocalScale(spec.scale);
-    if (!spec.id.empty()) scope->ids[spec.id] = o;
+    o->setTag(desc.tag);
+    o->setLayer(desc.layer);
+    o->setActive(desc.active);
+    o->transform().setLocalPosition(desc.position);
+    o->transform().setLocalRotation(quatFromEuler(desc.rotation));
+    o->transform().setLocalScale(desc.scale);
+    if (!desc.id.empty()) scope->ids[desc.id] = o;
     Scope* inner = scope;
-    if (spec.scope) {
+    if (desc.scope) {
       scopes_.push_back(std::make_unique<Scope>());
       inner = scopes_.back().get();
       inner->outer = scope;
-      if (!spec.id.empty()) inner->ids[spec.id] = o;
+      if (!desc.id.empty()) inner->ids[desc.id] = o;
     }
-    for (const ComponentSpec& c : spec.components) {
+    for (const ComponentDesc& c : desc.components) {
       Component* comp = rt_.attach(*o, *c.type);
-      if (!comp) throw SceneError(doc_->path + ": object '" + spec.name + "': cannot create " + c.type->name);
+      if (!comp) throw SceneError(doc_->path + ": object '" + desc.name + "': cannot create " + c.type->name);
       if (!c.enabled) comp->setEnabled(false);
-      pending_.push_back({comp, &c, inner, spec.name});
+      pending_.push_back({comp, &c, inner, desc.name});
     }
     if (parent) o->transform().setParent(&parent->transform(), false);
     made_.push_back(std::move(owned));
-    for (const ObjectSpec& ch : spec.children) build(ch, inner, o);
+    for (const ObjectDesc& ch : desc.children) build(ch, inner, o);
     return o;
   }
 
@@ -303,10 +303,10 @@ class Builder {
     for (auto& o : made_) adopt(std::move(o));
     made_.clear();
     for (Pending& p : pending_) {
-      for (auto it = p.spec->fields.begin(); it != p.spec->fields.end(); ++it) {
+      for (auto it = p.desc->fields.begin(); it != p.desc->fields.end(); ++it) {
         ApplyContext ctx(*this, p.scope,
-                         doc_->path + ": object '" + p.objectName + "': " + p.spec->type->name + "." + it.key());
-        p.spec->type->field(it.key())->apply(*p.component, it.value(), ctx);
+                         doc_->path + ": object '" + p.objectName + "': " + p.desc->type->name + "." + it.key());
+        p.desc->type->field(it.key())->apply(*p.component, it.value(), ctx);
       }
     }
   }
@@ -368,12 +368,12 @@ namespace {
 // out of the scene tree: no hooks have run and lookups do not see them. On a broken file nothing
 // of it stays and the error goes on.
 std::vector<SceneObject*> buildDetached(Runtime& rt, const std::shared_ptr<const SceneDoc>& doc,
-                                        const std::vector<const ObjectSpec*>& specs) {
+                                        const std::vector<const ObjectDesc*>& descs) {
   // One scope for all roots, so objects of a scene refer to each other freely.
   Scope top;
   Builder b(rt, doc);
   std::vector<SceneObject*> roots;
-  for (const ObjectSpec* spec : specs) roots.push_back(b.build(*spec, &top, nullptr));
+  for (const ObjectDesc* desc : descs) roots.push_back(b.build(*desc, &top, nullptr));
   try {
     b.adoptAndApply();
   } catch (...) {
@@ -395,25 +395,25 @@ void insertRoots(Runtime& rt, const std::vector<SceneObject*>& roots, SceneObjec
   }
 }
 
-std::vector<const ObjectSpec*> rootSpecs(const SceneDoc& d) {
-  std::vector<const ObjectSpec*> specs;
-  for (const ObjectSpec& spec : d.objects) specs.push_back(&spec);
-  return specs;
+std::vector<const ObjectDesc*> rootDescs(const SceneDoc& d) {
+  std::vector<const ObjectDesc*> descs;
+  for (const ObjectDesc& desc : d.objects) descs.push_back(&desc);
+  return descs;
 }
 
 }  // namespace
 
-std::vector<SceneObject*> instantiateSpecs(Runtime& rt, const std::shared_ptr<const SceneDoc>& doc,
-                                           const std::vector<const ObjectSpec*>& specs, SceneObject* parent,
-                                           const Vec3* position, const Quat* rotation) {
-  std::vector<SceneObject*> roots = buildDetached(rt, doc, specs);
+std::vector<SceneObject*> buildFromDescs(Runtime& rt, const std::shared_ptr<const SceneDoc>& doc,
+                                         const std::vector<const ObjectDesc*>& descs, SceneObject* parent,
+                                         const Vec3* position, const Quat* rotation) {
+  std::vector<SceneObject*> roots = buildDetached(rt, doc, descs);
   insertRoots(rt, roots, parent, position, rotation);
   return roots;
 }
 
-SceneObject* instantiateSpec(Runtime& rt, const std::shared_ptr<const SceneDoc>& doc, const ObjectSpec& spec,
-                             SceneObject* parent, const Vec3* position, const Quat* rotation) {
-  return instantiateSpecs(rt, doc, {&spec}, parent, position, rotation).front();
+SceneObject* buildFromDesc(Runtime& rt, const std::shared_ptr<const SceneDoc>& doc, const ObjectDesc& desc,
+                           SceneObject* parent, const Vec3* position, const Quat* rotation) {
+  return buildFromDescs(rt, doc, {&desc}, parent, position, rotation).front();
 }
 
 // ---------------------------------------------------------------- scenes
@@ -427,7 +427,8 @@ std::string defaultScenesFolder() {
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec) {
     const std::filesystem::path dir = exe.parent_path();
-    for (const std::filesystem::path& candidate : {dir / "scenes", dir.parent_path() / "share" / "skyhunt" / "scenes"}) {
+    for (const std::filesystem::path& candidate :
+         {dir / "scenes", dir.parent_path() / "share" / "skyhunt" / "scenes"}) {
       if (std::filesystem::is_regular_file(candidate / "build.json", ec)) return candidate.string();
     }
   }
@@ -513,14 +514,14 @@ std::shared_ptr<const SceneDoc> Scenes::doc(std::string_view name) {
 }
 
 void Scenes::instantiate(const std::shared_ptr<const SceneDoc>& d) {
-  instantiateSpecs(rt_, d, rootSpecs(*d), nullptr, nullptr, nullptr);
+  buildFromDescs(rt_, d, rootDescs(*d), nullptr, nullptr, nullptr);
 }
 
 void Scenes::loadNow(std::string_view name) {
   auto d = doc(name);
   // The new scene is built before the old one goes, so that a reference or handler that only
   // fails while building leaves the running scene as it was.
-  const std::vector<SceneObject*> roots = buildDetached(rt_, d, rootSpecs(*d));
+  const std::vector<SceneObject*> roots = buildDetached(rt_, d, rootDescs(*d));
   pending_.reset();
   rt_.unloadScene();
   activeName_ = std::string(name);

@@ -21,14 +21,14 @@ class SceneError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-struct ComponentSpec {
+struct ComponentDesc {
   const TypeInfo* type = nullptr;
   bool enabled = true;
   Json fields = Json::object();
 };
 
 // One object of a scene file (templates already expanded).
-struct ObjectSpec {
+struct ObjectDesc {
   std::string id;
   std::string name;
   std::string tag = "Untagged";
@@ -38,8 +38,8 @@ struct ObjectSpec {
   Vec3 rotation{0};  // Euler degrees
   Vec3 scale{1};
   bool scope = false;  // a template instance: ids inside resolve here first
-  std::vector<ComponentSpec> components;
-  std::vector<ObjectSpec> children;
+  std::vector<ComponentDesc> components;
+  std::vector<ObjectDesc> children;
 };
 
 // A parsed scene file.
@@ -47,8 +47,8 @@ class SceneDoc {
  public:
   std::string name;
   std::string path;
-  std::vector<ObjectSpec> objects;
-  std::map<std::string, ObjectSpec, std::less<>> templates;
+  std::vector<ObjectDesc> objects;
+  std::map<std::string, ObjectDesc, std::less<>> templates;
 };
 
 // An asynchronous load, polled once per frame.
@@ -125,11 +125,11 @@ class Scenes {
   int activeIndex_ = -1;
 };
 
-// Builds live objects from specs (scene loads and template spawns).
-std::vector<SceneObject*> instantiateSpecs(Runtime& rt, const std::shared_ptr<const SceneDoc>& doc,
-                                           const std::vector<const ObjectSpec*>& specs, SceneObject* parent,
-                                           const Vec3* position, const Quat* rotation);
-SceneObject* instantiateSpec(Runtime& rt, const std::shared_ptr<const SceneDoc>& doc, const ObjectSpec& spec,
-                             SceneObject* parent, const Vec3* position, const Quat* rotation);
+// Builds live objects from object descriptions (scene loads and template spawns).
+std::vector<SceneObject*> buildFromDescs(Runtime& rt, const std::shared_ptr<const SceneDoc>& doc,
+                                         const std::vector<const ObjectDesc*>& descs, SceneObject* parent,
+                                         const Vec3* position, const Quat* rotation);
+SceneObject* buildFromDesc(Runtime& rt, const std::shared_ptr<const SceneDoc>& doc, const ObjectDesc& desc,
+                           SceneObject* parent, const Vec3* position, const Quat* rotation);
 
 }  // namespace sky

@@ -10,7 +10,7 @@ namespace sky {
 struct Wait {
   enum class Kind { None, GameSeconds, RealSeconds, Frame, Condition };
   Kind kind = Kind::None;
-  double until = 0;               // due time on the named clock
+  double until = 0;     // due time on the named clock
   long long frame = 0;  // frame in which it suspended (for Frame)
   std::function<bool()> condition;
 };

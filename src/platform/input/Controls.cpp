@@ -73,8 +73,7 @@ const std::vector<std::string>& Controls::axisNames() {
 }
 
 const std::vector<std::string>& Controls::buttonNames() {
-  static const std::vector<std::string> names = {"Crouch", "Jump",         "Aim",  "Reload",
-                                                 "CycleWeapons", "Fire", "Zoom"};
+  static const std::vector<std::string> names = {"Crouch", "Jump", "Aim", "Reload", "CycleWeapons", "Fire", "Zoom"};
   return names;
 }
 
@@ -197,20 +196,26 @@ void Controls::refreshDevices() {
 
 void Controls::keyEvent(int code, bool down) {
   if (code >= 'A' && code <= 'Z') code += 'a' - 'A';
-  if (down) heldKeys_.insert(code);
-  else heldKeys_.erase(code);
+  if (down)
+    heldKeys_.insert(code);
+  else
+    heldKeys_.erase(code);
   refreshDevices();
 }
 
 void Controls::mouseButton(int button, bool down) {
-  if (down) heldMouse_.insert(button);
-  else heldMouse_.erase(button);
+  if (down)
+    heldMouse_.insert(button);
+  else
+    heldMouse_.erase(button);
   refreshDevices();
 }
 
 void Controls::controllerButton(int button, bool down) {
-  if (down) heldPad_.insert(button);
-  else heldPad_.erase(button);
+  if (down)
+    heldPad_.insert(button);
+  else
+    heldPad_.erase(button);
   refreshDevices();
 }
 
@@ -244,11 +249,21 @@ void Controls::controllerAxis(int axisIndex, float value) {
   if (axisIndex < 0 || axisIndex >= static_cast<int>(padAxes_.size())) return;
   padAxes_[axisIndex] = finiteOr0(value);
   switch (axisIndex) {
-    case PadLeftX: axisFor("Horizontal").pad = padStick(value); break;
-    case PadLeftY: axisFor("Vertical").pad = -padStick(value); break;  // pushed away reads up
-    case PadRightX: axisFor("Mouse X").pad = padStick(value) * padLookScale; break;
-    case PadRightY: axisFor("Mouse Y").pad = -padStick(value) * padLookScale; break;
-    default: refreshDevices(); break;  // triggers act as buttons
+    case PadLeftX:
+      axisFor("Horizontal").pad = padStick(value);
+      break;
+    case PadLeftY:
+      axisFor("Vertical").pad = -padStick(value);
+      break;  // pushed away reads up
+    case PadRightX:
+      axisFor("Mouse X").pad = padStick(value) * padLookScale;
+      break;
+    case PadRightY:
+      axisFor("Mouse Y").pad = -padStick(value) * padLookScale;
+      break;
+    default:
+      refreshDevices();
+      break;  // triggers act as buttons
   }
 }
 

@@ -44,8 +44,21 @@ class Controls : public Subsystem {
   // Controller axes: sticks -1..1 with y down positive, triggers 0..1.
   enum PadAxis : int { PadLeftX, PadLeftY, PadRightX, PadRightY, PadLeftTrigger, PadRightTrigger };
   enum PadButton : int {
-    PadA, PadB, PadX, PadY, PadBack, PadGuide, PadStart, PadLeftStick, PadRightStick, PadLeftShoulder,
-    PadRightShoulder, PadDpadUp, PadDpadDown, PadDpadLeft, PadDpadRight
+    PadA,
+    PadB,
+    PadX,
+    PadY,
+    PadBack,
+    PadGuide,
+    PadStart,
+    PadLeftStick,
+    PadRightStick,
+    PadLeftShoulder,
+    PadRightShoulder,
+    PadDpadUp,
+    PadDpadDown,
+    PadDpadLeft,
+    PadDpadRight
   };
 
   Controls();
@@ -94,8 +107,8 @@ class Controls : public Subsystem {
   void scriptLook(float x, float y);
 
   // ---- tuning ----
-  float mouseScale = 0.3f;     // axis units a pixel at 60 frames a second
-  float padLookScale = 4.0f;   // "Mouse X/Y" at full tilt of the right stick
+  float mouseScale = 0.3f;    // axis units a pixel at 60 frames a second
+  float padLookScale = 4.0f;  // "Mouse X/Y" at full tilt of the right stick
   float padDeadZone = 0.2f;
   float keySensitivity = 3.0f;  // units a second toward a pressed direction
   float keyGravity = 3.0f;      // units a second back to 0
@@ -105,7 +118,13 @@ class Controls : public Subsystem {
 
  private:
   enum Source : unsigned {
-    Keys = 1, MouseButtons = 2, PadButtons = 4, PadTriggers = 8, Screen = 16, Script = 32, ScriptTap = 64
+    Keys = 1,
+    MouseButtons = 2,
+    PadButtons = 4,
+    PadTriggers = 8,
+    Screen = 16,
+    Script = 32,
+    ScriptTap = 64
   };
   struct Axis {
     int keyPos = 0, keyNeg = 0;  // keys held toward + and -

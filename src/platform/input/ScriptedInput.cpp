@@ -1,8 +1,8 @@
 #include "platform/input/ScriptedInput.h"
 
 #include <cerrno>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>

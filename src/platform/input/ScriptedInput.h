@@ -42,9 +42,9 @@ struct ScriptCommand {
   double time = 0;
   int line = 0;
   Kind kind = Kind::Press;
-  std::string name;  // object or control name
-  std::string op;    // operation of `call`
-  Value arg;         // argument of `call`
+  std::string name;    // object or control name
+  std::string op;      // operation of `call`
+  Value arg;           // argument of `call`
   float x = 0, y = 0;  // axis value; look
   int code = 0;        // key
   std::string text;    // the command as logged

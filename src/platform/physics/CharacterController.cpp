@@ -76,7 +76,7 @@ CollisionFlags CharacterController::Move(const Vec3& motion) {
   return flags;
 }
 
-bool CharacterController::isGrounded() const { return mover_ && mover_->isGrounded(); }
+bool CharacterController::onGround() const { return mover_ && mover_->onGround(); }
 
 Vec3 CharacterController::velocity() const { return mover_ ? mover_->velocity() : Vec3(0.0f); }
 

@@ -15,7 +15,7 @@ namespace sky {
 
 class CharacterController : public Collider {
  public:
-  float height = 2.0f;       // capsule length, caps included
+  float height = 2.0f;  // capsule length, caps included
   float radius = 0.5f;
   float slopeLimit = 45.0f;  // degrees
   float stepOffset = 0.3f;   // tallest step climbed without jumping
@@ -32,7 +32,7 @@ class CharacterController : public Collider {
   // the way; returns where the capsule touched something. The object's transform follows.
   CollisionFlags Move(const Vec3& motion);
   // Whether the last move touched something below.
-  bool isGrounded() const;
+  bool onGround() const;
   // Actual displacement of the last move divided by that frame's game time.
   Vec3 velocity() const;
   // Flags of the last move.

@@ -21,14 +21,14 @@ struct CollisionFlags {
 };
 
 struct MoverDesc {
-  Vec3 position{0.0f};         // the object's origin
+  Vec3 position{0.0f};  // the object's origin
   float radius = 0.5f;
-  float height = 2.0f;         // includes both caps
+  float height = 2.0f;            // includes both caps
   Vec3 centre{0.0f, 1.0f, 0.0f};  // capsule centre relative to the origin (world axes)
-  float stepOffset = 0.3f;     // tallest step climbed without jumping
-  float slopeLimit = 45.0f;    // degrees; steeper ground acts as a wall
-  float skinWidth = 0.02f;     // gap kept between the capsule and what it touches
-  float pushSpeed = 1.0f;      // speed given to dynamic bodies walked into (0: no push)
+  float stepOffset = 0.3f;        // tallest step climbed without jumping
+  float slopeLimit = 45.0f;       // degrees; steeper ground acts as a wall
+  float skinWidth = 0.02f;        // gap kept between the capsule and what it touches
+  float pushSpeed = 1.0f;         // speed given to dynamic bodies walked into (0: no push)
   int layer = 0;
   uint64_t userValue = 0;
 };
@@ -47,7 +47,7 @@ class CharacterMover {
   // Flags of the last move.
   CollisionFlags flags() const { return flags_; }
   // Whether the last move touched something below.
-  bool isGrounded() const { return flags_.below; }
+  bool onGround() const { return flags_.below; }
   // Actual displacement of the last move divided by its dt.
   Vec3 velocity() const { return velocity_; }
 

@@ -10,8 +10,8 @@
 #include "platform/core/Registry.h"
 #include "platform/core/Runtime.h"
 #include "platform/device/Log.h"
+#include "platform/physics/PhysicsBody.h"
 #include "platform/physics/PhysicsSystem.h"
-#include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshFactory.h"
 
 namespace sky {
@@ -37,13 +37,13 @@ void Collider::onDestroy() {
   if (live_) onHide();
 }
 
-Rigidbody* Collider::attachedRigidbody() const {
+PhysicsBody* Collider::attachedBody() const {
   if (PhysicsSystem* s = system()) {
-    if (Rigidbody* rb = s->rigidbodyOf(record_)) return rb;
+    if (PhysicsBody* rb = s->rigidbodyOf(record_)) return rb;
     if (inWorld_) return nullptr;  // a fixed collider
   }
   for (const Transform* t = &object().transform(); t != nullptr; t = t->parent())
-    if (Rigidbody* rb = t->object().get<Rigidbody>()) return rb;
+    if (PhysicsBody* rb = t->object().get<PhysicsBody>()) return rb;
   return nullptr;
 }
 
@@ -118,7 +118,8 @@ Shape MeshCollider::shape(const Vec3& scale) const {
   std::vector<uint32_t> indices;
   if (!mesh.empty()) {
     const MeshTriangles& t = namedMesh(mesh);
-    if (!t.found) Log::warning("MeshCollider on '" + object().name() + "': field 'mesh' names no mesh: \"" + mesh + "\"");
+    if (!t.found)
+      Log::warning("MeshCollider on '" + object().name() + "': field 'mesh' names no mesh: \"" + mesh + "\"");
     points = t.vertices;
     indices = t.indices;
   } else {

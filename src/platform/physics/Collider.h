@@ -1,6 +1,6 @@
 #pragma once
 // Collision shapes placed on scene objects. A collider on its own is fixed scenery (ground, trees,
-// rocks, trigger volumes); one on an object with a Rigidbody, or below it, moves with that body
+// rocks, trigger volumes); one on an object with a PhysicsBody, or below it, moves with that body
 // and all of them form one body together. The collider's layer is its object's layer. Moving
 // the object of a fixed collider moves its shape (taken up before each physics step). Sizes
 // follow the object's scale.
@@ -15,22 +15,22 @@
 
 namespace sky {
 
-class Rigidbody;
+class PhysicsBody;
 class PhysicsSystem;
 
 class Collider : public Component {
  public:
-  bool isTrigger = false;     // reports what stays inside and leaves, never blocks
-  Vec3 center{0.0f};          // offset of the shape from the object's origin, in the object's axes
-  float friction = 0.6f;      // averaged with the other surface's
-  float bounciness = 0.0f;    // 0..1, averaged with the other surface's
+  bool isTrigger = false;   // reports what stays inside and leaves, never blocks
+  Vec3 center{0.0f};        // offset of the shape from the object's origin, in the object's axes
+  float friction = 0.6f;    // averaged with the other surface's
+  float bounciness = 0.0f;  // 0..1, averaged with the other surface's
 
   void onShow() override;
   void onHide() override;
   void onDestroy() override;
 
   // The rigid body this collider moves with (on its own object or the nearest parent), or null.
-  Rigidbody* attachedRigidbody() const;
+  PhysicsBody* attachedBody() const;
   // The layer of the collider's object.
   int layer() const;
   // World-space box around the shape as it is in the physics world now (zero box when not there).
@@ -51,11 +51,11 @@ class Collider : public Component {
   PhysicsSystem* system() const;
   mutable PhysicsSystem* system_ = nullptr;
   // Set by the physics system: where this collider sits in the world.
-  std::uint64_t record_ = 0;   // the body record's user value (0 = none)
-  int part_ = -1;              // part index inside its body's compound shape (-1: the whole shape)
+  std::uint64_t record_ = 0;  // the body record's user value (0 = none)
+  int part_ = -1;             // part index inside its body's compound shape (-1: the whole shape)
   bool inWorld_ = false;
-  bool pending_ = false;       // waiting to be (re)placed at the next flush
-  bool live_ = false;          // between onShow and onHide
+  bool pending_ = false;  // waiting to be (re)placed at the next flush
+  bool live_ = false;     // between onShow and onHide
 };
 
 // A box of `size` (edge lengths) around `center`.

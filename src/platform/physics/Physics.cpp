@@ -6,17 +6,17 @@
 
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsBody.h"
 #include "platform/physics/PhysicsSystem.h"
-#include "platform/physics/Rigidbody.h"
 
 namespace sky {
 
-void FieldCodec<LayerMask>::read(const Json& j, LayerMask& out, FieldContext& ctx) {
+void FieldCodec<LayerSet>::read(const Json& j, LayerSet& out, FieldContext& ctx) {
   if (j.is_number_integer()) {
     const long long v = j.get<long long>();
     if (v < -1 || v > static_cast<long long>(kAllLayers))
       ctx.fail("a layer mask is -1 (every layer) or bits 0 to 4294967295, not " + std::to_string(v));
-    out = LayerMask(v == -1 ? kAllLayers : static_cast<std::uint32_t>(v));
+    out = LayerSet(v == -1 ? kAllLayers : static_cast<std::uint32_t>(v));
     return;
   }
   if (j.is_array()) {
@@ -26,13 +26,13 @@ void FieldCodec<LayerMask>::read(const Json& j, LayerMask& out, FieldContext& ct
         ctx.fail("a layer mask list holds layer numbers 0 to 31");
       bits |= 1u << e.get<int>();
     }
-    out = LayerMask(bits);
+    out = LayerSet(bits);
     return;
   }
   ctx.fail("expected a layer mask: an integer of layer bits (-1 for every layer) or a list of layer numbers");
 }
 
-Transform* RaycastInfo::transform() const {
+Transform* RayHit::transform() const {
   SceneObject* o = object.get();
   return o != nullptr ? &o->transform() : nullptr;
 }
@@ -45,15 +45,15 @@ PhysicsSystem* ready() {
   return s;
 }
 
-RaycastInfo infoOf(const PhysicsSystem& s, const RaycastHit& hit) {
-  RaycastInfo info;
+RayHit infoOf(const PhysicsSystem& s, const WorldRayHit& hit) {
+  RayHit info;
   info.point = hit.point;
   info.normal = hit.normal;
   info.distance = hit.distance;
   info.collider = s.colliderOf(hit.userValue, hit.part);
-  info.rigidbody = s.rigidbodyOf(hit.userValue);
-  if (info.rigidbody != nullptr) {
-    info.object = ObjectRef(&info.rigidbody->object());
+  info.physicsBody = s.rigidbodyOf(hit.userValue);
+  if (info.physicsBody != nullptr) {
+    info.object = ObjectRef(&info.physicsBody->object());
   } else if (info.collider != nullptr) {
     info.object = ObjectRef(&info.collider->object());
   }
@@ -62,34 +62,36 @@ RaycastInfo infoOf(const PhysicsSystem& s, const RaycastHit& hit) {
 
 }  // namespace
 
-std::optional<RaycastInfo> Physics::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
-                                            LayerMask layerMask, bool hitTriggers) {
+std::optional<RayHit> Physics::nearestHit(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                          LayerSet layerMask, bool hitTriggers) {
   PhysicsSystem* s = ready();
   if (s == nullptr) return std::nullopt;
-  const std::optional<RaycastHit> hit = s->world().raycast(origin, direction, maxDistance, layerMask.bits, hitTriggers);
+  const std::optional<WorldRayHit> hit =
+      s->world().castRay(origin, direction, maxDistance, layerMask.bits, hitTriggers);
   if (!hit) return std::nullopt;
   return infoOf(*s, *hit);
 }
 
-std::vector<RaycastInfo> Physics::RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
-                                             LayerMask layerMask, bool hitTriggers) {
-  std::vector<RaycastInfo> out;
+std::vector<RayHit> Physics::allHits(const Vec3& origin, const Vec3& direction, float maxDistance, LayerSet layerMask,
+                                     bool hitTriggers) {
+  std::vector<RayHit> out;
   PhysicsSystem* s = ready();
   if (s == nullptr) return out;
-  thread_local std::vector<RaycastHit> hits;
-  s->world().raycastAll(origin, direction, maxDistance, layerMask.bits, hits, hitTriggers);
+  thread_local std::vector<WorldRayHit> hits;
+  s->world().castRayAll(origin, direction, maxDistance, layerMask.bits, hits, hitTriggers);
   out.reserve(hits.size());
-  for (const RaycastHit& h : hits) out.push_back(infoOf(*s, h));
+  for (const WorldRayHit& h : hits) out.push_back(infoOf(*s, h));
   return out;
 }
 
-std::vector<Collider*> Physics::OverlapSphere(const Vec3& centre, float radius, LayerMask layerMask, bool hitTriggers) {
+std::vector<Collider*> Physics::collidersInSphere(const Vec3& centre, float radius, LayerSet layerMask,
+                                                  bool hitTriggers) {
   std::vector<Collider*> out;
   PhysicsSystem* s = ready();
   if (s == nullptr) return out;
-  thread_local std::vector<RaycastHit> hits;
+  thread_local std::vector<WorldRayHit> hits;
   s->world().sphereOverlapParts(centre, radius, layerMask.bits, hits, hitTriggers);
-  for (const RaycastHit& h : hits) {
+  for (const WorldRayHit& h : hits) {
     Collider* c = s->colliderOf(h.userValue, h.part);
     if (c != nullptr && std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
   }

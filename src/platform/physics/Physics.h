@@ -20,42 +20,42 @@
 namespace sky {
 
 class Collider;
-class Rigidbody;
+class PhysicsBody;
 class PhysicsWorld;
 
 // A set of layers, one bit per layer 0..31. Scene files write it as an integer (the bits; -1 for
 // every layer) or as a list of layer numbers ([0, 8, 9]).
-struct LayerMask {
+struct LayerSet {
   std::uint32_t bits = kAllLayers;
 
-  constexpr LayerMask() = default;
-  constexpr LayerMask(std::uint32_t b) : bits(b) {}  // NOLINT: a mask is its bits
+  constexpr LayerSet() = default;
+  constexpr LayerSet(std::uint32_t b) : bits(b) {}           // NOLINT: a mask is its bits
   constexpr operator std::uint32_t() const { return bits; }  // NOLINT
   constexpr bool contains(int layer) const { return layer >= 0 && layer < kLayerCount && ((bits >> layer) & 1u) != 0; }
   // The mask of the listed layers (numbers outside 0..31 are left out).
-  static constexpr LayerMask of(std::initializer_list<int> layers) {
+  static constexpr LayerSet of(std::initializer_list<int> layers) {
     std::uint32_t b = 0;
     for (int l : layers)
       if (l >= 0 && l < kLayerCount) b |= 1u << l;
-    return LayerMask(b);
+    return LayerSet(b);
   }
-  static constexpr LayerMask all() { return LayerMask(kAllLayers); }
-  static constexpr LayerMask none() { return LayerMask(0u); }
+  static constexpr LayerSet all() { return LayerSet(kAllLayers); }
+  static constexpr LayerSet none() { return LayerSet(0u); }
 };
 
 template <>
-struct FieldCodec<LayerMask> {
-  static void read(const Json& j, LayerMask& out, FieldContext& ctx);
+struct FieldCodec<LayerSet> {
+  static void read(const Json& j, LayerSet& out, FieldContext& ctx);
 };
 
 // What a ray met.
-struct RaycastInfo {
-  Vec3 point{0.0f};      // on the surface hit
-  Vec3 normal{0.0f};     // surface normal there, facing the ray
-  float distance = 0.0f; // from the ray's origin
-  Collider* collider = nullptr;    // the collider hit
-  Rigidbody* rigidbody = nullptr;  // the rigid body it moves with, or null
-  ObjectRef object;      // the hit object: the rigid body's object if there is one, else the collider's
+struct RayHit {
+  Vec3 point{0.0f};                    // on the surface hit
+  Vec3 normal{0.0f};                   // surface normal there, facing the ray
+  float distance = 0.0f;               // from the ray's origin
+  Collider* collider = nullptr;        // the collider hit
+  PhysicsBody* physicsBody = nullptr;  // the rigid body it moves with, or null
+  ObjectRef object;                    // the hit object: the rigid body's object if there is one, else the collider's
 
   // The hit object's transform (null if it is gone).
   Transform* transform() const;
@@ -67,14 +67,14 @@ class Physics {
 
   // Nearest collider along the ray on the layers of `layerMask` within `maxDistance`.
   // `direction` need not be unit length; a zero direction finds nothing.
-  static std::optional<RaycastInfo> Raycast(const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity,
-                                            LayerMask layerMask = LayerMask::all(), bool hitTriggers = false);
+  static std::optional<RayHit> nearestHit(const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity,
+                                          LayerSet layerMask = LayerSet::all(), bool hitTriggers = false);
   // Every collider along the ray (nearest hit each), nearest first.
-  static std::vector<RaycastInfo> RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity,
-                                             LayerMask layerMask = LayerMask::all(), bool hitTriggers = false);
+  static std::vector<RayHit> allHits(const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity,
+                                     LayerSet layerMask = LayerSet::all(), bool hitTriggers = false);
   // Colliders whose shapes touch the sphere (trigger volumes only when asked).
-  static std::vector<Collider*> OverlapSphere(const Vec3& centre, float radius, LayerMask layerMask = LayerMask::all(),
-                                              bool hitTriggers = false);
+  static std::vector<Collider*> collidersInSphere(const Vec3& centre, float radius,
+                                                  LayerSet layerMask = LayerSet::all(), bool hitTriggers = false);
 
   // Whether bodies on two layers collide (and meet each other's trigger volumes). Every pair does
   // unless switched off; queries ignore this.
@@ -85,8 +85,8 @@ class Physics {
   static void setGravity(const Vec3& gravity);
 
   // The mask of one layer, of several, and of all but some.
-  static constexpr LayerMask layerBit(int layer) { return LayerMask::of({layer}); }
-  static constexpr LayerMask allBut(std::initializer_list<int> layers) { return LayerMask(~LayerMask::of(layers).bits); }
+  static constexpr LayerSet layerBit(int layer) { return LayerSet::of({layer}); }
+  static constexpr LayerSet allBut(std::initializer_list<int> layers) { return LayerSet(~LayerSet::of(layers).bits); }
 
   // The physics world of the current runtime, or null (for the runtime's own code and tests).
   static PhysicsWorld* world();

@@ -56,7 +56,7 @@ struct TrackedPair {
   uint32_t a = 0;    // event orientation (see ContactEvent)
   uint32_t b = 0;
   bool trigger = false;
-  float depth = 0;   // deepest contact distance (negative: penetrating)
+  float depth = 0;  // deepest contact distance (negative: penetrating)
   Vec3 point{0.0f};
   Vec3 normal{0.0f};
   Vec3 relativeVelocity{0.0f};

@@ -119,10 +119,9 @@ btCollisionShape* makeMesh(const Shape& s, BuiltShape& store) {
   store.ints.push_back(std::move(indices));
   std::vector<float>& v = store.floats.back();
   std::vector<int>& idx = store.ints.back();
-  auto array = std::make_unique<btTriangleIndexVertexArray>(static_cast<int>(idx.size() / 3), idx.data(),
-                                                            static_cast<int>(3 * sizeof(int)),
-                                                            static_cast<int>(v.size() / 3), v.data(),
-                                                            static_cast<int>(3 * sizeof(float)));
+  auto array = std::make_unique<btTriangleIndexVertexArray>(
+      static_cast<int>(idx.size() / 3), idx.data(), static_cast<int>(3 * sizeof(int)), static_cast<int>(v.size() / 3),
+      v.data(), static_cast<int>(3 * sizeof(float)));
   store.owned.push_back(std::make_unique<btBvhTriangleMeshShape>(array.get(), true, true));
   store.meshes.push_back(std::move(array));
   store.concave = true;
@@ -144,11 +143,13 @@ btCollisionShape* makeTerrain(const Shape& s, BuiltShape& store, btVector3& orig
                  std::to_string(count) + "; missing ones read as 0");
   }
   std::vector<float> heights(count, 0.0f);
-  for (size_t i = 0; i < count && i < s.heights.size(); ++i) heights[i] = std::isfinite(s.heights[i]) ? s.heights[i] : 0.0f;
+  for (size_t i = 0; i < count && i < s.heights.size(); ++i)
+    heights[i] = std::isfinite(s.heights[i]) ? s.heights[i] : 0.0f;
   const auto [lo, hi] = std::minmax_element(heights.begin(), heights.end());
   const float minH = *lo, maxH = *hi;
   store.floats.push_back(std::move(heights));
-  auto shape = std::make_unique<btHeightfieldTerrainShape>(columns, rows, store.floats.back().data(), minH, maxH, 1, false);
+  auto shape =
+      std::make_unique<btHeightfieldTerrainShape>(columns, rows, store.floats.back().data(), minH, maxH, 1, false);
   shape->setLocalScaling(btVector3(cell, 1.0f, cell));
   shape->buildAccelerator();
   // Bullet centres the grid on its bounding box; the game puts sample (0, 0) at the origin.

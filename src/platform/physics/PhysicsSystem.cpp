@@ -7,7 +7,7 @@
 #include "platform/device/Log.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
-#include "platform/physics/Rigidbody.h"
+#include "platform/physics/PhysicsBody.h"
 
 namespace sky {
 namespace {
@@ -58,7 +58,7 @@ PhysicsSystem::~PhysicsSystem() {
   }
   // Components still holding bodies (none after the runtime tore its objects down) let go of them.
   for (Collider* c : pendingColliders_) c->pending_ = false;
-  for (Rigidbody* rb : pendingBodies_) rb->pending_ = false;
+  for (PhysicsBody* rb : pendingBodies_) rb->pending_ = false;
 }
 
 PhysicsSystem* PhysicsSystem::current() {
@@ -119,8 +119,8 @@ void PhysicsSystem::removeRecord(std::uint64_t userValue) {
       c->inWorld_ = false;
     }
   }
-  if (r->kind == RecordKind::Solids && r->rigidbody != nullptr && r->rigidbody->record_ == userValue)
-    r->rigidbody->record_ = 0;
+  if (r->kind == RecordKind::Solids && r->physicsBody != nullptr && r->physicsBody->record_ == userValue)
+    r->physicsBody->record_ = 0;
   r->alive = false;
   r->parts.clear();
   if (++r->generation == 0) r->generation = 1;
@@ -138,12 +138,12 @@ Collider* PhysicsSystem::colliderOf(std::uint64_t userValue, int part) const {
   return nullptr;
 }
 
-Rigidbody* PhysicsSystem::rigidbodyOf(std::uint64_t userValue) const {
+PhysicsBody* PhysicsSystem::rigidbodyOf(std::uint64_t userValue) const {
   const Record* r = find(userValue);
-  return r != nullptr ? r->rigidbody : nullptr;
+  return r != nullptr ? r->physicsBody : nullptr;
 }
 
-BodyId PhysicsSystem::bodyOf(const Rigidbody& rb) const {
+BodyId PhysicsSystem::bodyOf(const PhysicsBody& rb) const {
   const Record* r = find(rb.record_);
   return r != nullptr ? r->body : BodyId{};
 }
@@ -162,7 +162,7 @@ void PhysicsSystem::markPending(Collider& c) {
   pendingColliders_.push_back(&c);
 }
 
-void PhysicsSystem::markPending(Rigidbody& rb) {
+void PhysicsSystem::markPending(PhysicsBody& rb) {
   if (rb.pending_) return;
   rb.pending_ = true;
   pendingBodies_.push_back(&rb);
@@ -175,8 +175,8 @@ void PhysicsSystem::colliderShown(Collider& c) {
 
 void PhysicsSystem::colliderChanged(Collider& c) {
   if (!c.live_) return;
-  if (Record* r = find(c.record_); r != nullptr && r->kind == RecordKind::Solids && r->rigidbody != nullptr) {
-    markPending(*r->rigidbody);
+  if (Record* r = find(c.record_); r != nullptr && r->kind == RecordKind::Solids && r->physicsBody != nullptr) {
+    markPending(*r->physicsBody);
     return;
   }
   markPending(c);
@@ -186,7 +186,8 @@ void PhysicsSystem::colliderHidden(Collider& c) {
   c.live_ = false;
   if (c.pending_) {
     c.pending_ = false;
-    pendingColliders_.erase(std::remove(pendingColliders_.begin(), pendingColliders_.end(), &c), pendingColliders_.end());
+    pendingColliders_.erase(std::remove(pendingColliders_.begin(), pendingColliders_.end(), &c),
+                            pendingColliders_.end());
   }
   Record* r = find(c.record_);
   if (r == nullptr) return;
@@ -198,22 +199,22 @@ void PhysicsSystem::colliderHidden(Collider& c) {
     c.record_ = 0;
     c.part_ = -1;
     c.inWorld_ = false;
-    if (r->rigidbody != nullptr) markPending(*r->rigidbody);
+    if (r->physicsBody != nullptr) markPending(*r->physicsBody);
     return;
   }
   removeRecord(c.record_);
 }
 
-void PhysicsSystem::rigidbodyShown(Rigidbody& rb) {
+void PhysicsSystem::rigidbodyShown(PhysicsBody& rb) {
   rb.live_ = true;
   markPending(rb);
 }
 
-void PhysicsSystem::rigidbodyChanged(Rigidbody& rb) {
+void PhysicsSystem::rigidbodyChanged(PhysicsBody& rb) {
   if (rb.live_) markPending(rb);
 }
 
-void PhysicsSystem::rigidbodyHidden(Rigidbody& rb) {
+void PhysicsSystem::rigidbodyHidden(PhysicsBody& rb) {
   rb.live_ = false;
   if (rb.pending_) {
     rb.pending_ = false;
@@ -224,7 +225,7 @@ void PhysicsSystem::rigidbodyHidden(Rigidbody& rb) {
   std::vector<Collider*> orphans;
   for (std::size_t i = 0; i < records_.size(); ++i) {
     Record& r = records_[i];
-    if (!r.alive || r.rigidbody != &rb) continue;
+    if (!r.alive || r.physicsBody != &rb) continue;
     owned.push_back(packValue(static_cast<std::uint32_t>(i), r.generation));
     for (Collider* c : r.parts)
       if (c != nullptr && c->live_) orphans.push_back(c);
@@ -233,19 +234,19 @@ void PhysicsSystem::rigidbodyHidden(Rigidbody& rb) {
   for (Collider* c : orphans) markPending(*c);
 }
 
-Rigidbody* PhysicsSystem::owningRigidbody(const Collider& c) const {
+PhysicsBody* PhysicsSystem::owningBody(const Collider& c) const {
   for (const Transform* t = &c.object().transform(); t != nullptr; t = t->parent()) {
     for (const auto& comp : t->object().components()) {
-      auto* rb = dynamic_cast<Rigidbody*>(comp.get());
+      auto* rb = dynamic_cast<PhysicsBody*>(comp.get());
       if (rb != nullptr && rb->live_) return rb;
     }
   }
   return nullptr;
 }
 
-void PhysicsSystem::gatherColliders(SceneObject& o, Rigidbody& owner, std::vector<Collider*>& out) const {
+void PhysicsSystem::gatherColliders(SceneObject& o, PhysicsBody& owner, std::vector<Collider*>& out) const {
   for (const auto& comp : o.components()) {
-    auto* rb = dynamic_cast<Rigidbody*>(comp.get());
+    auto* rb = dynamic_cast<PhysicsBody*>(comp.get());
     if (rb != nullptr && rb != &owner && rb->live_) return;  // that body owns this branch
   }
   for (const auto& comp : o.components()) {
@@ -263,17 +264,17 @@ void PhysicsSystem::flushPending() {
     for (Collider* c : colliders) c->pending_ = false;
     for (Collider* c : colliders)
       if (c->live_) placeCollider(*c);
-    std::vector<Rigidbody*> bodies = std::move(pendingBodies_);
+    std::vector<PhysicsBody*> bodies = std::move(pendingBodies_);
     pendingBodies_.clear();
-    for (Rigidbody* rb : bodies) rb->pending_ = false;
-    for (Rigidbody* rb : bodies)
-      if (rb->live_) rebuildRigidbody(*rb);
+    for (PhysicsBody* rb : bodies) rb->pending_ = false;
+    for (PhysicsBody* rb : bodies)
+      if (rb->live_) rebuildBody(*rb);
   }
 }
 
 void PhysicsSystem::placeCollider(Collider& c) {
   if (dynamic_cast<CharacterController*>(&c) != nullptr) return;  // it places its own capsule
-  if (Rigidbody* rb = owningRigidbody(c)) {
+  if (PhysicsBody* rb = owningBody(c)) {
     if (Record* r = find(c.record_); r != nullptr && r->kind == RecordKind::Static) removeRecord(c.record_);
     markPending(*rb);
     return;
@@ -285,7 +286,7 @@ void PhysicsSystem::placeCollider(Collider& c) {
       for (Collider*& part : r->parts)
         if (part == &c) part = nullptr;
       c.record_ = 0;
-      if (r->rigidbody != nullptr) markPending(*r->rigidbody);
+      if (r->physicsBody != nullptr) markPending(*r->physicsBody);
     } else {
       removeRecord(c.record_);
     }
@@ -294,7 +295,7 @@ void PhysicsSystem::placeCollider(Collider& c) {
   const Transform& t = c.transform();
   const Vec3 position = t.position();
   const Quat rotation = t.rotation();
-  const Vec3 scale = absScale(t.lossyScale());
+  const Vec3 scale = absScale(t.worldScale());
   if (r == nullptr) {
     const std::uint64_t value = newRecord(RecordKind::Static);
     r = find(value);
@@ -329,7 +330,7 @@ void PhysicsSystem::placeCollider(Collider& c) {
   c.inWorld_ = true;
 }
 
-void PhysicsSystem::rebuildRigidbody(Rigidbody& rb) {
+void PhysicsSystem::rebuildBody(PhysicsBody& rb) {
   std::vector<Collider*> colliders;
   gatherColliders(rb.object(), rb, colliders);
 
@@ -340,16 +341,16 @@ void PhysicsSystem::rebuildRigidbody(Rigidbody& rb) {
     if (r == nullptr) continue;
     if (r->kind == RecordKind::Static || r->kind == RecordKind::Trigger) {
       dropped.push_back(c->record_);
-    } else if (r->kind == RecordKind::Solids && r->rigidbody != &rb) {
+    } else if (r->kind == RecordKind::Solids && r->physicsBody != &rb) {
       for (Collider*& part : r->parts)
         if (part == c) part = nullptr;
       c->record_ = 0;
-      if (r->rigidbody != nullptr) markPending(*r->rigidbody);
+      if (r->physicsBody != nullptr) markPending(*r->physicsBody);
     }
   }
   for (std::size_t i = 0; i < records_.size(); ++i) {
     const Record& r = records_[i];
-    if (r.alive && r.kind == RecordKind::Trigger && r.rigidbody == &rb)
+    if (r.alive && r.kind == RecordKind::Trigger && r.physicsBody == &rb)
       dropped.push_back(packValue(static_cast<std::uint32_t>(i), r.generation));
   }
   std::sort(dropped.begin(), dropped.end());
@@ -373,13 +374,13 @@ void PhysicsSystem::rebuildRigidbody(Rigidbody& rb) {
   }
   Shape shape;
   if (solids == 1 && &single->object() == &rb.object()) {
-    shape = single->shape(absScale(bt.lossyScale()));
+    shape = single->shape(absScale(bt.worldScale()));
     owners.push_back(single);
   } else {
     for (Collider* c : colliders) {
       if (c->isTrigger) continue;
       const Transform& ct = c->transform();
-      appendParts(parts, owners, c->shape(absScale(ct.lossyScale())), inverse * (ct.position() - bodyPosition),
+      appendParts(parts, owners, c->shape(absScale(ct.worldScale())), inverse * (ct.position() - bodyPosition),
                   inverse * ct.rotation(), c);
     }
     shape = Shape::compound(std::move(parts));
@@ -392,7 +393,7 @@ void PhysicsSystem::rebuildRigidbody(Rigidbody& rb) {
     if (r == nullptr) {
       const std::uint64_t value = newRecord(RecordKind::Solids);
       r = find(value);
-      r->rigidbody = &rb;
+      r->physicsBody = &rb;
       BodyDesc d;
       d.kind = rb.isKinematic ? BodyKind::Kinematic : BodyKind::Dynamic;
       d.shape = std::move(shape);
@@ -428,7 +429,8 @@ void PhysicsSystem::rebuildRigidbody(Rigidbody& rb) {
     for (std::size_t i = 0; i < owners.size(); ++i) {
       Collider* c = owners[i];
       // A collider opened into several parts is known by its first.
-      if (std::find(owners.begin(), owners.begin() + static_cast<std::ptrdiff_t>(i), c) != owners.begin() + static_cast<std::ptrdiff_t>(i))
+      if (std::find(owners.begin(), owners.begin() + static_cast<std::ptrdiff_t>(i), c) !=
+          owners.begin() + static_cast<std::ptrdiff_t>(i))
         continue;
       c->record_ = rb.record_;
       c->part_ = compound ? static_cast<int>(i) : -1;
@@ -443,18 +445,18 @@ void PhysicsSystem::rebuildRigidbody(Rigidbody& rb) {
     const Transform& ct = c->transform();
     BodyDesc d;
     d.kind = BodyKind::Kinematic;
-    d.shape = c->shape(absScale(ct.lossyScale()));
+    d.shape = c->shape(absScale(ct.worldScale()));
     d.position = ct.position();
     d.rotation = ct.rotation();
     d.layer = c->layer();
     d.trigger = true;
     d.userValue = value;
     d.useGravity = false;
-    tr->rigidbody = &rb;
+    tr->physicsBody = &rb;
     tr->parts = {c};
     tr->position = d.position;
     tr->rotation = d.rotation;
-    tr->scale = absScale(ct.lossyScale());
+    tr->scale = absScale(ct.worldScale());
     tr->layer = d.layer;
     tr->trigger = true;
     tr->body = world_->createBody(std::move(d));
@@ -502,7 +504,7 @@ void PhysicsSystem::syncTransforms() {
         const Vec3 p = t.position();
         const Quat q = t.rotation();
         if (!samePose(p, q, r.position, r.rotation)) {
-          const Vec3 s = absScale(t.lossyScale());
+          const Vec3 s = absScale(t.worldScale());
           if (s != r.scale) {
             world_->setShape(r.body, c->shape(s));
             r.scale = s;
@@ -512,18 +514,20 @@ void PhysicsSystem::syncTransforms() {
           r.rotation = q;
         }
         if (c->layer() != r.layer) world_->setLayer(r.body, r.layer = c->layer());
-        if (r.kind == RecordKind::Static && c->isTrigger != r.trigger) world_->setTrigger(r.body, r.trigger = c->isTrigger);
+        if (r.kind == RecordKind::Static && c->isTrigger != r.trigger)
+          world_->setTrigger(r.body, r.trigger = c->isTrigger);
         if (c->friction != r.friction) world_->setFriction(r.body, r.friction = c->friction);
         break;
       }
       case RecordKind::Solids: {
-        Rigidbody* rb = r.rigidbody;
+        PhysicsBody* rb = r.physicsBody;
         if (rb == nullptr) break;
         if (rb->mass != r.mass) world_->setMass(r.body, r.mass = rb->mass);
         if (rb->drag != r.drag) world_->setDrag(r.body, r.drag = rb->drag);
         if (rb->angularDrag != r.angularDrag) world_->setAngularDrag(r.body, r.angularDrag = rb->angularDrag);
         if (rb->useGravity != r.useGravity) world_->setUseGravity(r.body, r.useGravity = rb->useGravity);
-        if (rb->freezeRotation != r.freezeRotation) world_->setFreezeRotation(r.body, r.freezeRotation = rb->freezeRotation);
+        if (rb->freezeRotation != r.freezeRotation)
+          world_->setFreezeRotation(r.body, r.freezeRotation = rb->freezeRotation);
         if (rb->isKinematic != r.kinematic) {
           world_->setKinematic(r.body, rb->isKinematic);
           r.kinematic = world_->kind(r.body) == BodyKind::Kinematic;
@@ -552,10 +556,10 @@ void PhysicsSystem::syncTransforms() {
 
 void PhysicsSystem::writeBack() {
   for (Record& r : records_) {
-    if (!r.alive || r.kind != RecordKind::Solids || r.kinematic || r.rigidbody == nullptr) continue;
+    if (!r.alive || r.kind != RecordKind::Solids || r.kinematic || r.physicsBody == nullptr) continue;
     const Pose pose = world_->pose(r.body);
     if (samePose(pose.position, pose.rotation, r.position, r.rotation)) continue;
-    Transform& t = r.rigidbody->transform();
+    Transform& t = r.physicsBody->transform();
     t.setPosition(pose.position);
     t.setRotation(pose.rotation);
     // Remember what the transform holds, so that only a script's move counts as a move.
@@ -600,7 +604,7 @@ namespace {
 
 // The object a contact names for the other side: its rigid body's object if it has one.
 SceneObject& ownerOf(Collider& c) {
-  Rigidbody* rb = c.attachedRigidbody();
+  PhysicsBody* rb = c.attachedBody();
   return rb != nullptr ? rb->object() : c.object();
 }
 
@@ -608,14 +612,15 @@ SceneObject& ownerOf(Collider& c) {
 template <class Hook>
 void deliver(Collider& self, Hook hook) {
   SceneObject* objects[2] = {&self.object(), nullptr};
-  if (Rigidbody* rb = self.attachedRigidbody(); rb != nullptr && &rb->object() != &self.object()) objects[1] = &rb->object();
+  if (PhysicsBody* rb = self.attachedBody(); rb != nullptr && &rb->object() != &self.object())
+    objects[1] = &rb->object();
   const ObjectRef selfRef(&self.object());
   for (SceneObject* o : objects) {
     if (o == nullptr) continue;
     const ObjectRef ref(o);
     for (std::size_t i = 0; i < o->components().size(); ++i) {
       Component* comp = o->components()[i].get();
-      if (comp->isActiveAndEnabled()) hook(*comp);
+      if (comp->isLive()) hook(*comp);
       if (!ref) break;  // a hook destroyed the object
     }
     if (!selfRef) return;
@@ -655,7 +660,8 @@ void PhysicsSystem::dispatch() {
         });
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
   dispatching_ = false;

@@ -14,7 +14,7 @@
 namespace sky {
 
 class Collider;
-class Rigidbody;
+class PhysicsBody;
 class CharacterController;
 
 class PhysicsSystem : public Subsystem {
@@ -40,9 +40,9 @@ class PhysicsSystem : public Subsystem {
   void colliderShown(Collider& c);
   void colliderHidden(Collider& c);
   void colliderChanged(Collider& c);
-  void rigidbodyShown(Rigidbody& rb);
-  void rigidbodyHidden(Rigidbody& rb);
-  void rigidbodyChanged(Rigidbody& rb);
+  void rigidbodyShown(PhysicsBody& rb);
+  void rigidbodyHidden(PhysicsBody& rb);
+  void rigidbodyChanged(PhysicsBody& rb);
   // A controller's capsule: a new user value to hand its mover, and its removal.
   std::uint64_t controllerShown(CharacterController& cc);
   void controllerBodyMade(std::uint64_t userValue, BodyId body);
@@ -51,9 +51,9 @@ class PhysicsSystem : public Subsystem {
   // ---- from body back to component ----
   // The collider behind a hit or contact (null for a body no collider made).
   Collider* colliderOf(std::uint64_t userValue, int part) const;
-  Rigidbody* rigidbodyOf(std::uint64_t userValue) const;
+  PhysicsBody* rigidbodyOf(std::uint64_t userValue) const;
   // The body of a rigid body's solid colliders (empty if it has none in the world).
-  BodyId bodyOf(const Rigidbody& rb) const;
+  BodyId bodyOf(const PhysicsBody& rb) const;
   BodyId bodyOf(const Collider& c) const;
   // How many bodies the colliders and rigid bodies hold (for checks).
   int recordCount() const { return liveRecords_; }
@@ -65,7 +65,7 @@ class PhysicsSystem : public Subsystem {
     std::uint32_t generation = 1;
     RecordKind kind = RecordKind::Static;
     BodyId body;
-    Rigidbody* rigidbody = nullptr;
+    PhysicsBody* physicsBody = nullptr;
     std::vector<Collider*> parts;  // per compound part (a single entry for a plain shape)
     // What the body was last given, to notice changes.
     Vec3 position{0.0f};
@@ -92,10 +92,10 @@ class PhysicsSystem : public Subsystem {
   void removeRecord(std::uint64_t userValue);
   void flushPending();
   void placeCollider(Collider& c);
-  void rebuildRigidbody(Rigidbody& rb);
-  void gatherColliders(SceneObject& o, Rigidbody& owner, std::vector<Collider*>& out) const;
-  Rigidbody* owningRigidbody(const Collider& c) const;
-  void markPending(Rigidbody& rb);
+  void rebuildBody(PhysicsBody& rb);
+  void gatherColliders(SceneObject& o, PhysicsBody& owner, std::vector<Collider*>& out) const;
+  PhysicsBody* owningBody(const Collider& c) const;
+  void markPending(PhysicsBody& rb);
   void markPending(Collider& c);
   void writeBack();
   void followTriggers();
@@ -108,7 +108,7 @@ class PhysicsSystem : public Subsystem {
   std::vector<std::uint32_t> freeRecords_;
   int liveRecords_ = 0;
   std::vector<Collider*> pendingColliders_;
-  std::vector<Rigidbody*> pendingBodies_;
+  std::vector<PhysicsBody*> pendingBodies_;
   std::vector<Event> events_;
   bool dispatching_ = false;
 };

@@ -52,9 +52,9 @@ struct Shape {
   std::vector<Vec3> vertices;     // mesh
   std::vector<uint32_t> indices;  // mesh: three per triangle
 
-  int columns = 0;          // terrain: samples along x
-  int rows = 0;             // terrain: samples along z
-  float cellSize = 1.0f;    // terrain: distance between neighbouring samples
+  int columns = 0;             // terrain: samples along x
+  int rows = 0;                // terrain: samples along z
+  float cellSize = 1.0f;       // terrain: distance between neighbouring samples
   std::vector<float> heights;  // terrain: heights[row * columns + column], at (column * cellSize, h, row * cellSize)
 
   std::vector<ShapePart> parts;  // compound
@@ -105,13 +105,13 @@ struct Pose {
 };
 
 // What a ray or a sweep hit.
-struct RaycastHit {
-  Vec3 point{0.0f};     // on the surface hit
-  Vec3 normal{0.0f};    // surface normal there, facing the query
-  float distance = 0;   // from the query's origin along its direction
+struct WorldRayHit {
+  Vec3 point{0.0f};    // on the surface hit
+  Vec3 normal{0.0f};   // surface normal there, facing the query
+  float distance = 0;  // from the query's origin along its direction
   BodyId body;
   uint64_t userValue = 0;
-  int part = -1;        // which part of a compound shape (in the order given), -1 for other shapes
+  int part = -1;  // which part of a compound shape (in the order given), -1 for other shapes
 };
 
 // An axis-aligned box in world space.

@@ -1,12 +1,12 @@
 // Rigid bodies, queries and contact events on Bullet.
 #include "platform/physics/PhysicsWorld.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
-
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include "platform/device/Log.h"
 #include "platform/physics/PhysicsInternal.h"
@@ -104,14 +104,17 @@ struct ClosestRay final : btCollisionWorld::RayResultCallback {
   btVector3 normal{0, 0, 0};
   int part = -1;
 
-  ClosestRay(uint32_t m, bool t) : mask(m), hitTriggers(t) { m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest; }
+  ClosestRay(uint32_t m, bool t) : mask(m), hitTriggers(t) {
+    m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+  }
 
   bool needsCollision(btBroadphaseProxy* proxy) const override { return passesQuery(proxy, mask, hitTriggers); }
 
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     m_closestHitFraction = r.m_hitFraction;
     m_collisionObject = r.m_collisionObject;
-    normal = normalInWorldSpace ? r.m_hitNormalLocal : m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                : m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     part = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
     return r.m_hitFraction;
   }
@@ -125,9 +128,10 @@ struct AllRays final : btCollisionWorld::RayResultCallback {
   Vec3 origin;
   Vec3 direction;
   float length;
-  std::vector<RaycastHit>& out;
+  std::vector<WorldRayHit>& out;
 
-  AllRays(const PhysicsWorld::Impl& i, uint32_t m, bool t, const Vec3& o, const Vec3& d, float l, std::vector<RaycastHit>& hits)
+  AllRays(const PhysicsWorld::Impl& i, uint32_t m, bool t, const Vec3& o, const Vec3& d, float l,
+          std::vector<WorldRayHit>& hits)
       : impl(i), mask(m), hitTriggers(t), origin(o), direction(d), length(l), out(hits) {}
 
   bool needsCollision(btBroadphaseProxy* proxy) const override { return passesQuery(proxy, mask, hitTriggers); }
@@ -136,7 +140,7 @@ struct AllRays final : btCollisionWorld::RayResultCallback {
     m_collisionObject = r.m_collisionObject;
     const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                            : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    RaycastHit hit;
+    WorldRayHit hit;
     hit.distance = r.m_hitFraction * length;
     hit.point = origin + direction * hit.distance;
     hit.normal = unitOrZero(n);
@@ -206,10 +210,18 @@ struct OverlapCollector final : btCollisionWorld::ContactResultCallback {
 
 void applyForce(btRigidBody& b, const btVector3& f, ForceMode mode, float mass) {
   switch (mode) {
-    case ForceMode::Force: b.applyCentralForce(f); break;
-    case ForceMode::Acceleration: b.applyCentralForce(f * mass); break;
-    case ForceMode::Impulse: b.applyCentralImpulse(f); break;
-    case ForceMode::VelocityChange: b.applyCentralImpulse(f * mass); break;
+    case ForceMode::Force:
+      b.applyCentralForce(f);
+      break;
+    case ForceMode::Acceleration:
+      b.applyCentralForce(f * mass);
+      break;
+    case ForceMode::Impulse:
+      b.applyCentralImpulse(f);
+      break;
+    case ForceMode::VelocityChange:
+      b.applyCentralImpulse(f * mass);
+      break;
   }
   b.activate(true);
 }
@@ -273,9 +285,8 @@ void applySettings(PhysicsWorld::Impl& impl, BodySlot& s) {
   }
   b.updateInertiaTensor();
   // setMassProps marks every massless body static; the kind decides.
-  int flags = b.getCollisionFlags() &
-              ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
-                btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  int flags = b.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
+                                        btCollisionObject::CF_NO_CONTACT_RESPONSE);
   if (s.kind == BodyKind::Static) flags |= btCollisionObject::CF_STATIC_OBJECT;
   if (s.kind == BodyKind::Kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
   if (s.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
@@ -389,8 +400,9 @@ void PhysicsWorld::Impl::collectContacts() {
   std::sort(now.begin(), now.end(), [](const TrackedPair& x, const TrackedPair& y) {
     return x.key != y.key ? x.key < y.key : x.depth < y.depth;
   });
-  now.erase(std::unique(now.begin(), now.end(), [](const TrackedPair& x, const TrackedPair& y) { return x.key == y.key; }),
-            now.end());
+  now.erase(
+      std::unique(now.begin(), now.end(), [](const TrackedPair& x, const TrackedPair& y) { return x.key == y.key; }),
+      now.end());
 
   // Compare with the previous step, walking both sorted lists.
   size_t i = 0, j = 0;
@@ -400,14 +412,16 @@ void PhysicsWorld::Impl::collectContacts() {
       ++i;
     } else if (i == touching.size() || now[j].key < touching[i].key) {
       const TrackedPair& p = now[j];
-      events.push_back(makeEvent(*this, p.trigger ? ContactEventKind::TriggerEnter : ContactEventKind::CollisionEnter, p, true));
+      events.push_back(
+          makeEvent(*this, p.trigger ? ContactEventKind::TriggerEnter : ContactEventKind::CollisionEnter, p, true));
       if (p.trigger) events.push_back(makeEvent(*this, ContactEventKind::TriggerStay, p, true));
       ++j;
     } else {
       const TrackedPair& p = now[j];
       if (touching[i].trigger != p.trigger) {  // a body turned trigger (or back) while touching
         events.push_back(makeEvent(*this, exitKind(touching[i]), touching[i], false));
-        events.push_back(makeEvent(*this, p.trigger ? ContactEventKind::TriggerEnter : ContactEventKind::CollisionEnter, p, true));
+        events.push_back(
+            makeEvent(*this, p.trigger ? ContactEventKind::TriggerEnter : ContactEventKind::CollisionEnter, p, true));
       }
       if (p.trigger) events.push_back(makeEvent(*this, ContactEventKind::TriggerStay, p, true));
       ++i;
@@ -710,7 +724,9 @@ Pose PhysicsWorld::pose(BodyId id) const {
   return p;
 }
 
-void PhysicsWorld::setPose(BodyId id, const Pose& pose, bool teleport) { setPose(id, pose.position, pose.rotation, teleport); }
+void PhysicsWorld::setPose(BodyId id, const Pose& pose, bool teleport) {
+  setPose(id, pose.position, pose.rotation, teleport);
+}
 
 void PhysicsWorld::setPose(BodyId id, const Vec3& position, const Quat& rotation, bool teleport) {
   BodySlot* s = impl_->find(id);
@@ -789,10 +805,18 @@ void PhysicsWorld::addForceAtPosition(BodyId id, const Vec3& force, const Vec3& 
   const btVector3 arm = toBt(position) - b->getCenterOfMassPosition();
   const btVector3 f = toBt(force);
   switch (mode) {
-    case ForceMode::Force: b->applyForce(f, arm); break;
-    case ForceMode::Acceleration: b->applyForce(f * mass, arm); break;
-    case ForceMode::Impulse: b->applyImpulse(f, arm); break;
-    case ForceMode::VelocityChange: b->applyImpulse(f * mass, arm); break;
+    case ForceMode::Force:
+      b->applyForce(f, arm);
+      break;
+    case ForceMode::Acceleration:
+      b->applyForce(f * mass, arm);
+      break;
+    case ForceMode::Impulse:
+      b->applyImpulse(f, arm);
+      break;
+    case ForceMode::VelocityChange:
+      b->applyImpulse(f * mass, arm);
+      break;
   }
   b->activate(true);
 }
@@ -802,8 +826,12 @@ void PhysicsWorld::addTorque(BodyId id, const Vec3& torque, ForceMode mode) {
   if (b == nullptr || !finite(torque)) return;
   const btVector3 t = toBt(torque);
   switch (mode) {
-    case ForceMode::Force: b->applyTorque(t); break;
-    case ForceMode::Impulse: b->applyTorqueImpulse(t); break;
+    case ForceMode::Force:
+      b->applyTorque(t);
+      break;
+    case ForceMode::Impulse:
+      b->applyTorqueImpulse(t);
+      break;
     case ForceMode::Acceleration: {
       // Torque that gives this angular acceleration: world inertia times it.
       const btMatrix3x3& r = b->getWorldTransform().getBasis();
@@ -855,8 +883,8 @@ void PhysicsWorld::wakeUp(BodyId id) {
 // ---------------------------------------------------------------------------------------------
 // Queries
 
-std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
-                                                uint32_t layerMask, bool hitTriggers) const {
+std::optional<WorldRayHit> PhysicsWorld::castRay(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                                 uint32_t layerMask, bool hitTriggers) const {
   Vec3 dir;
   float length;
   if (!prepareCast(origin, direction, maxDistance, dir, length)) return std::nullopt;
@@ -864,7 +892,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& 
   ClosestRay cb(layerMask, hitTriggers);
   impl_->world.rayTest(from, to, cb);
   if (cb.m_collisionObject == nullptr) return std::nullopt;
-  RaycastHit hit;
+  WorldRayHit hit;
   hit.distance = cb.m_closestHitFraction * length;
   hit.point = origin + dir * hit.distance;
   hit.normal = unitOrZero(cb.normal);
@@ -874,8 +902,8 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& 
   return hit;
 }
 
-void PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask,
-                              std::vector<RaycastHit>& out, bool hitTriggers) const {
+void PhysicsWorld::castRayAll(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask,
+                              std::vector<WorldRayHit>& out, bool hitTriggers) const {
   out.clear();
   Vec3 dir;
   float length;
@@ -883,22 +911,23 @@ void PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& direction, float m
   AllRays cb(*impl_, layerMask, hitTriggers, origin, dir, length, out);
   impl_->world.rayTest(toBt(origin), toBt(origin + dir * length), cb);
   // One hit per body and part (a mesh may report several triangles), nearest first.
-  std::sort(out.begin(), out.end(), [](const RaycastHit& x, const RaycastHit& y) {
+  std::sort(out.begin(), out.end(), [](const WorldRayHit& x, const WorldRayHit& y) {
     if (x.body.index != y.body.index) return x.body.index < y.body.index;
     return x.part != y.part ? x.part < y.part : x.distance < y.distance;
   });
-  out.erase(std::unique(out.begin(), out.end(),
-                        [](const RaycastHit& x, const RaycastHit& y) { return x.body == y.body && x.part == y.part; }),
-            out.end());
-  std::sort(out.begin(), out.end(), [](const RaycastHit& x, const RaycastHit& y) {
+  out.erase(
+      std::unique(out.begin(), out.end(),
+                  [](const WorldRayHit& x, const WorldRayHit& y) { return x.body == y.body && x.part == y.part; }),
+      out.end());
+  std::sort(out.begin(), out.end(), [](const WorldRayHit& x, const WorldRayHit& y) {
     return x.distance != y.distance ? x.distance < y.distance : x.body.index < y.body.index;
   });
 }
 
-std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
-                                                 uint32_t layerMask, bool hitTriggers) const {
-  std::vector<RaycastHit> hits;
-  raycastAll(origin, direction, maxDistance, layerMask, hits, hitTriggers);
+std::vector<WorldRayHit> PhysicsWorld::castRayAll(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                                  uint32_t layerMask, bool hitTriggers) const {
+  std::vector<WorldRayHit> hits;
+  castRayAll(origin, direction, maxDistance, layerMask, hits, hitTriggers);
   return hits;
 }
 
@@ -933,8 +962,8 @@ void PhysicsWorld::sphereOverlap(const Vec3& centre, float radius, uint32_t laye
   }
 }
 
-void PhysicsWorld::sphereOverlapParts(const Vec3& centre, float radius, uint32_t layerMask, std::vector<RaycastHit>& out,
-                                      bool hitTriggers) const {
+void PhysicsWorld::sphereOverlapParts(const Vec3& centre, float radius, uint32_t layerMask,
+                                      std::vector<WorldRayHit>& out, bool hitTriggers) const {
   out.clear();
   OverlapCollector cb(layerMask, hitTriggers, nullptr);
   if (!touchSphere(*impl_, centre, radius, cb)) return;
@@ -943,7 +972,7 @@ void PhysicsWorld::sphereOverlapParts(const Vec3& centre, float radius, uint32_t
   for (const auto& [index, part] : cb.parts) {
     if (index < 0) continue;
     const BodySlot& slot = impl_->slots[static_cast<size_t>(index)];
-    RaycastHit hit;
+    WorldRayHit hit;
     hit.body = BodyId{static_cast<uint32_t>(index), slot.generation};
     hit.userValue = slot.userValue;
     hit.part = part;
@@ -960,9 +989,9 @@ std::vector<BodyId> PhysicsWorld::sphereOverlap(const Vec3& centre, float radius
 
 namespace {
 
-std::optional<RaycastHit> sweepShape(const PhysicsWorld::Impl& impl, const btConvexShape& shape, const btQuaternion& rotation,
-                                     const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t mask,
-                                     bool hitTriggers) {
+std::optional<WorldRayHit> sweepShape(const PhysicsWorld::Impl& impl, const btConvexShape& shape,
+                                      const btQuaternion& rotation, const Vec3& origin, const Vec3& direction,
+                                      float maxDistance, uint32_t mask, bool hitTriggers) {
   Vec3 dir;
   float length;
   if (!prepareCast(origin, direction, maxDistance, dir, length)) return std::nullopt;
@@ -970,7 +999,7 @@ std::optional<RaycastHit> sweepShape(const PhysicsWorld::Impl& impl, const btCon
   ClosestSweep cb(mask, hitTriggers, toBt(dir), nullptr);
   impl.world.convexSweepTest(&shape, from, to, cb);
   if (cb.object == nullptr) return std::nullopt;
-  RaycastHit hit;
+  WorldRayHit hit;
   hit.distance = cb.m_closestHitFraction * length;
   hit.point = toVec(cb.point);
   hit.normal = toVec(cb.normal);
@@ -981,16 +1010,17 @@ std::optional<RaycastHit> sweepShape(const PhysicsWorld::Impl& impl, const btCon
 
 }  // namespace
 
-std::optional<RaycastHit> PhysicsWorld::sphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
-                                                   uint32_t layerMask, bool hitTriggers) const {
-  if (!std::isfinite(radius) || radius <= 0.0f) return raycast(origin, direction, maxDistance, layerMask, hitTriggers);
+std::optional<WorldRayHit> PhysicsWorld::sphereCast(const Vec3& origin, float radius, const Vec3& direction,
+                                                    float maxDistance, uint32_t layerMask, bool hitTriggers) const {
+  if (!std::isfinite(radius) || radius <= 0.0f) return castRay(origin, direction, maxDistance, layerMask, hitTriggers);
   const btSphereShape sphere(radius);
-  return sweepShape(*impl_, sphere, btQuaternion::getIdentity(), origin, direction, maxDistance, layerMask, hitTriggers);
+  return sweepShape(*impl_, sphere, btQuaternion::getIdentity(), origin, direction, maxDistance, layerMask,
+                    hitTriggers);
 }
 
-std::optional<RaycastHit> PhysicsWorld::capsuleCast(const Vec3& point1, const Vec3& point2, float radius,
-                                                    const Vec3& direction, float maxDistance, uint32_t layerMask,
-                                                    bool hitTriggers) const {
+std::optional<WorldRayHit> PhysicsWorld::capsuleCast(const Vec3& point1, const Vec3& point2, float radius,
+                                                     const Vec3& direction, float maxDistance, uint32_t layerMask,
+                                                     bool hitTriggers) const {
   if (!finite(point1) || !finite(point2) || !std::isfinite(radius) || radius <= 0.0f) return std::nullopt;
   const Vec3 axis = point2 - point1;
   const float length = glm::length(axis);
@@ -1016,7 +1046,8 @@ void PhysicsWorld::step(float dt) {
     if (!b->isActive()) continue;
     // Drag as games know it: each second a body loses `drag` times its speed, never reversing.
     if (s.drag > 0.0f) b->setLinearVelocity(b->getLinearVelocity() * std::max(0.0f, 1.0f - s.drag * dt));
-    if (s.angularDrag > 0.0f) b->setAngularVelocity(b->getAngularVelocity() * std::max(0.0f, 1.0f - s.angularDrag * dt));
+    if (s.angularDrag > 0.0f)
+      b->setAngularVelocity(b->getAngularVelocity() * std::max(0.0f, 1.0f - s.angularDrag * dt));
   }
   // Bullet never corrects the points of a pair it does not push apart, so a trigger's manifold
   // would keep the point where a body came in long after it left. Start those afresh each step

@@ -104,13 +104,14 @@ class PhysicsWorld {
 
   // ---- Queries (enabled bodies only; rays that start inside a convex shape do not hit it) ----
   // Nearest hit along the ray, or nothing. `direction` need not be unit length.
-  std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
-                                    uint32_t layerMask = kAllLayers, bool hitTriggers = false) const;
-  // Every body the ray hits (nearest hit per body, or per part of a compound), nearest first, written into `out` (cleared first).
-  void raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask,
-                  std::vector<RaycastHit>& out, bool hitTriggers = false) const;
-  std::vector<RaycastHit> raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
+  std::optional<WorldRayHit> castRay(const Vec3& origin, const Vec3& direction, float maxDistance,
                                      uint32_t layerMask = kAllLayers, bool hitTriggers = false) const;
+  // Every body the ray hits (nearest hit per body, or per part of a compound), nearest first, written into `out`
+  // (cleared first).
+  void castRayAll(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask,
+                  std::vector<WorldRayHit>& out, bool hitTriggers = false) const;
+  std::vector<WorldRayHit> castRayAll(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                      uint32_t layerMask = kAllLayers, bool hitTriggers = false) const;
   // Bodies whose shape touches the sphere, in body order, written into `out` (cleared first).
   void sphereOverlap(const Vec3& centre, float radius, uint32_t layerMask, std::vector<BodyId>& out,
                      bool hitTriggers = false) const;
@@ -118,15 +119,15 @@ class PhysicsWorld {
                                     bool hitTriggers = false) const;
   // The same per compound part: one entry per body and part touched (point, normal and distance
   // stay zero), in body order, written into `out` (cleared first).
-  void sphereOverlapParts(const Vec3& centre, float radius, uint32_t layerMask, std::vector<RaycastHit>& out,
+  void sphereOverlapParts(const Vec3& centre, float radius, uint32_t layerMask, std::vector<WorldRayHit>& out,
                           bool hitTriggers = false) const;
   // First thing a sphere meets when swept along the direction (distance = how far it travelled).
-  std::optional<RaycastHit> sphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
-                                       uint32_t layerMask = kAllLayers, bool hitTriggers = false) const;
+  std::optional<WorldRayHit> sphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
+                                        uint32_t layerMask = kAllLayers, bool hitTriggers = false) const;
   // Same for a capsule given by the centres of its two caps.
-  std::optional<RaycastHit> capsuleCast(const Vec3& point1, const Vec3& point2, float radius, const Vec3& direction,
-                                        float maxDistance, uint32_t layerMask = kAllLayers,
-                                        bool hitTriggers = false) const;
+  std::optional<WorldRayHit> capsuleCast(const Vec3& point1, const Vec3& point2, float radius, const Vec3& direction,
+                                         float maxDistance, uint32_t layerMask = kAllLayers,
+                                         bool hitTriggers = false) const;
 
   // ---- Stepping ----
   // Runs exactly one simulation step of `dt` seconds (the frame loop calls it with 0.02), then

@@ -13,7 +13,7 @@ enum class CameraLayer { World, Overlay };
 struct CameraView {
   Vec3 position{0.0f};
   Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};  // identity: looking along +z
-  float fieldOfView = 60.0f;               // vertical, degrees
+  float fieldOfView = 60.0f;              // vertical, degrees
   float nearPlane = 0.1f;
   float farPlane = 1000.0f;
   CameraLayer layer = CameraLayer::World;

@@ -14,10 +14,10 @@ constexpr std::array<float, 6> kBakedSizes = {14.0f, 20.0f, 28.0f, 40.0f, 56.0f,
 // Typographic punctuation and the euro sign, beyond ASCII and Latin-1.
 constexpr std::array<int, 9> kExtraCodepoints = {0x2013, 0x2014, 0x2018, 0x2019, 0x201C,
                                                  0x201D, 0x2022, 0x2026, 0x20AC};
-constexpr int kAsciiCount = 95;    // 32..126
-constexpr int kLatin1Count = 96;   // 160..255
+constexpr int kAsciiCount = 95;   // 32..126
+constexpr int kLatin1Count = 96;  // 160..255
 constexpr int kGlyphCount = kAsciiCount + kLatin1Count + static_cast<int>(kExtraCodepoints.size());
-constexpr int kSolidBlock = 4;     // rows kept below the glyphs for the solid texel
+constexpr int kSolidBlock = 4;  // rows kept below the glyphs for the solid texel
 
 int glyphIndex(std::uint32_t cp) {
   if (cp >= 32 && cp <= 126) return static_cast<int>(cp - 32);
@@ -140,12 +140,14 @@ bool FontAtlas::build(const unsigned char* ttf, std::size_t size, std::string* e
     stbtt_PackEnd(&pack);
     if (!packed) continue;
     for (int y = h - kSolidBlock; y < h; ++y) {
-      for (int x = 0; x < kSolidBlock; ++x) pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] = 255;
+      for (int x = 0; x < kSolidBlock; ++x)
+        pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] = 255;
     }
     pixels_ = std::move(pixels);
     width_ = w;
     height_ = h;
-    solidUv_ = Vec2((kSolidBlock * 0.5f) / static_cast<float>(w), (static_cast<float>(h) - kSolidBlock * 0.5f) / static_cast<float>(h));
+    solidUv_ = Vec2((kSolidBlock * 0.5f) / static_cast<float>(w),
+                    (static_cast<float>(h) - kSolidBlock * 0.5f) / static_cast<float>(h));
     sizes_ = std::move(baked);
     return true;
   }
@@ -170,7 +172,8 @@ float FontAtlas::advance(const Baked& baked, std::uint32_t codepoint, std::uint3
   if (index < 0) index = glyphIndex('?');
   float a = baked.chars[static_cast<std::size_t>(index)].xadvance;
   if (next != 0) {
-    a += static_cast<float>(stbtt_GetCodepointKernAdvance(&info_->info, static_cast<int>(codepoint), static_cast<int>(next))) *
+    a += static_cast<float>(
+             stbtt_GetCodepointKernAdvance(&info_->info, static_cast<int>(codepoint), static_cast<int>(next))) *
          baked.fontScale;
   }
   return a * scale;

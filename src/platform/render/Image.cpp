@@ -47,7 +47,7 @@ bool readImage(const std::string& path, Image& image, std::string* error, int ch
   image.height = h;
   image.channels = channels > 0 ? channels : n;
   image.pixels.assign(data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) *
-                                        static_cast<std::size_t>(image.channels));
+                                       static_cast<std::size_t>(image.channels));
   stbi_image_free(data);
   return true;
 }

@@ -40,8 +40,7 @@ void MeshData::addTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
   indices.push_back(c);
 }
 
-void MeshData::addFlatTriangle(const Vec3& a, const Vec3& b, const Vec3& c, const Vec4& colour,
-                               const Vec2& motion) {
+void MeshData::addFlatTriangle(const Vec3& a, const Vec3& b, const Vec3& c, const Vec4& colour, const Vec2& motion) {
   const Vec3 n = normalizedOrZeroLocal(glm::cross(b - a, c - a));
   const std::uint32_t i = addVertex({a, n, colour, motion});
   addVertex({b, n, colour, motion});

@@ -4,10 +4,9 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <glm/gtc/matrix_transform.hpp>
 #include <map>
 #include <utility>
-
-#include <glm/gtc/matrix_transform.hpp>
 
 namespace sky {
 namespace {
@@ -150,8 +149,8 @@ MeshData flat(MeshData m) {
 MeshData MeshFactory::box(const Vec3& size, const Vec4& colour) {
   MeshData m;
   const Vec3 h = size * 0.5f;
-  const std::array<Vec3, 6> normals = {Vec3(1, 0, 0), Vec3(-1, 0, 0), Vec3(0, 1, 0),
-                                       Vec3(0, -1, 0), Vec3(0, 0, 1), Vec3(0, 0, -1)};
+  const std::array<Vec3, 6> normals = {Vec3(1, 0, 0),  Vec3(-1, 0, 0), Vec3(0, 1, 0),
+                                       Vec3(0, -1, 0), Vec3(0, 0, 1),  Vec3(0, 0, -1)};
   for (const Vec3& n : normals) {
     const Vec3 u = std::abs(n.y) > 0.5f ? Vec3(1, 0, 0) : Vec3(0, 1, 0);
     const Vec3 v = glm::cross(n, u);
@@ -193,13 +192,13 @@ MeshData MeshFactory::sphere(float radius, int segments, int rings, const Vec4& 
 
 MeshData MeshFactory::icosphere(float radius, int subdivisions, const Vec4& colour) {
   const float t = (1.0f + std::sqrt(5.0f)) * 0.5f;
-  std::vector<Vec3> points = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-                              {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+  std::vector<Vec3> points = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+                              {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
   for (Vec3& p : points) p = glm::normalize(p);
-  std::vector<std::array<std::uint32_t, 3>> faces = {
-      {0, 11, 5}, {0, 5, 1}, {0, 1, 7}, {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
-      {11, 10, 2}, {10, 7, 6}, {7, 1, 8}, {3, 9, 4}, {3, 4, 2}, {3, 2, 6}, {3, 6, 8},
-      {3, 8, 9}, {4, 9, 5}, {2, 4, 11}, {6, 2, 10}, {8, 6, 7}, {9, 8, 1}};
+  std::vector<std::array<std::uint32_t, 3>> faces = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
+                                                     {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
+                                                     {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
+                                                     {4, 9, 5},  {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}};
   for (int level = 0; level < std::clamp(subdivisions, 0, 5); ++level) {
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> midpoints;
     const auto midpoint = [&](std::uint32_t a, std::uint32_t b) {
@@ -379,7 +378,8 @@ MeshData MeshFactory::tree(TreeKind kind, std::uint32_t seed) {
       float radius = tall ? 1.5f : 1.7f;
       for (int i = 0; i < layers; ++i) {
         const float h = (tall ? 2.2f : 2.3f) * (1.0f - 0.08f * static_cast<float>(i));
-        const Vec4 needles = shade(Vec4(0.16f, 0.36f, 0.2f, 1.0f), dice.range(0.85f, 1.15f) + 0.05f * static_cast<float>(i));
+        const Vec4 needles =
+            shade(Vec4(0.16f, 0.36f, 0.2f, 1.0f), dice.range(0.85f, 1.15f) + 0.05f * static_cast<float>(i));
         m.append(flat(cone(radius, h, 8, needles)), place(Vec3(0, y, 0), rotationDeg(0, dice.range(0, 45), 0)));
         y += h * (tall ? 0.52f : 0.5f);
         radius *= tall ? 0.8f : 0.74f;
@@ -406,12 +406,14 @@ MeshData MeshFactory::tree(TreeKind kind, std::uint32_t seed) {
       for (int i = 0; i < 5; ++i) {
         const float y = 0.5f + static_cast<float>(i) * 0.85f + dice.range(0, 0.3f);
         m.append(box(Vec3(0.1f, 0.06f, 0.03f), Vec4(0.15f, 0.14f, 0.13f, 1.0f)),
-                 place(Vec3(0, y, 0), rotationDeg(0, dice.range(0, 360), 0) ) *
+                 place(Vec3(0, y, 0), rotationDeg(0, dice.range(0, 360), 0)) *
                      glm::translate(Mat4(1.0f), Vec3(0, 0, 0.125f)));
       }
       const Vec4 leaves(0.52f, 0.66f, 0.25f, 1.0f);
-      m.append(flat(icosphere(1.0f, 1, leaves)), place(Vec3(0, 5.0f, 0), rotationDeg(0, dice.range(0, 90), 0), Vec3(1.2f, 1.9f, 1.2f)));
-      m.append(flat(icosphere(0.8f, 1, shade(leaves, 0.9f))), place(Vec3(0.6f, 4.0f, 0.2f), glm::identity<Quat>(), Vec3(1.0f, 1.3f, 1.0f)));
+      m.append(flat(icosphere(1.0f, 1, leaves)),
+               place(Vec3(0, 5.0f, 0), rotationDeg(0, dice.range(0, 90), 0), Vec3(1.2f, 1.9f, 1.2f)));
+      m.append(flat(icosphere(0.8f, 1, shade(leaves, 0.9f))),
+               place(Vec3(0.6f, 4.0f, 0.2f), glm::identity<Quat>(), Vec3(1.0f, 1.3f, 1.0f)));
       break;
     }
     case TreeKind::Bush: {
@@ -510,7 +512,8 @@ MeshData MeshFactory::animal(const AnimalShape& s) {
   const Vec3 headCentre = neckTop + Vec3(0, s.headHeight * 0.15f, s.headLength * 0.3f);
   m.append(box(Vec3(s.headHeight * 0.95f, s.headHeight, s.headLength), s.coat), place(headCentre));
   const Vec3 snoutCentre = headCentre + Vec3(0, -s.headHeight * 0.18f, (s.headLength + s.snoutLength) * 0.5f);
-  m.append(box(Vec3(s.headHeight * 0.6f, s.headHeight * 0.55f, s.snoutLength), shade(s.coat, 0.92f)), place(snoutCentre));
+  m.append(box(Vec3(s.headHeight * 0.6f, s.headHeight * 0.55f, s.snoutLength), shade(s.coat, 0.92f)),
+           place(snoutCentre));
   m.append(box(Vec3(s.headHeight * 0.35f, s.headHeight * 0.25f, 0.03f), s.nose),
            place(snoutCentre + Vec3(0, s.headHeight * 0.12f, s.snoutLength * 0.5f)));
   for (float side : {-1.0f, 1.0f}) {
@@ -521,7 +524,8 @@ MeshData MeshFactory::animal(const AnimalShape& s) {
       m.append(flat(cone(s.earSize * 0.45f, s.earSize * 1.4f, 5, shade(s.coat, 0.85f))),
                place(earBase, rotationDeg(-10, 0, side * -25.0f)));
     } else {
-      m.append(flat(sphere(s.earSize * 0.6f, 6, 4, shade(s.coat, 0.85f))), place(earBase, glm::identity<Quat>(), Vec3(1, 1, 0.6f)));
+      m.append(flat(sphere(s.earSize * 0.6f, 6, 4, shade(s.coat, 0.85f))),
+               place(earBase, glm::identity<Quat>(), Vec3(1, 1, 0.6f)));
     }
     if (s.antlers) {
       const Vec4 horn(0.78f, 0.7f, 0.55f, 1.0f);
@@ -749,7 +753,8 @@ namespace {
 MeshData grenade() {
   MeshData m;
   const Vec4 olive(0.3f, 0.36f, 0.2f, 1.0f);
-  m.append(flat(MeshFactory::icosphere(0.04f, 1, olive)), place(Vec3(0, 0.04f, 0), glm::identity<Quat>(), Vec3(1.0f, 1.2f, 1.0f)));
+  m.append(flat(MeshFactory::icosphere(0.04f, 1, olive)),
+           place(Vec3(0, 0.04f, 0), glm::identity<Quat>(), Vec3(1.0f, 1.2f, 1.0f)));
   m.append(MeshFactory::cylinder(0.014f, 0.03f, 8, Vec4(0.6f, 0.6f, 0.58f, 1.0f)), place(Vec3(0, 0.095f, 0)));
   m.append(MeshFactory::box(Vec3(0.012f, 0.07f, 0.012f), Vec4(0.6f, 0.6f, 0.58f, 1.0f)),
            place(Vec3(0.02f, 0.07f, 0), rotationDeg(0, 0, -15)));
@@ -793,7 +798,8 @@ MeshData muzzleFlash() {
   }
   // Fan from the middle so the concave star triangulates cleanly.
   for (int i = 0; i < 10; ++i) {
-    addTwoSided(m, {Vec3(0.0f), star[static_cast<std::size_t>(i)], star[static_cast<std::size_t>((i + 1) % 10)]}, flame);
+    addTwoSided(m, {Vec3(0.0f), star[static_cast<std::size_t>(i)], star[static_cast<std::size_t>((i + 1) % 10)]},
+                flame);
   }
   addTwoSided(m, {Vec3(0, -0.04f, 0), Vec3(0, 0, 0.16f), Vec3(0, 0.04f, 0)}, flame);
   addTwoSided(m, {Vec3(-0.04f, 0, 0), Vec3(0.04f, 0, 0), Vec3(0, 0, 0.16f)}, flame);

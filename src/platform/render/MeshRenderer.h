@@ -23,11 +23,11 @@ struct MeshName {
 
 class MeshRenderer : public Component {
  public:
-  MeshName mesh;              // a MeshFactory name ("bird", "tree_pine", "gun_ak47"...)
-  Vec4 color{1.0f};           // multiplies the mesh's own colours; alpha below 1 draws see-through
-  float phaseSpeed = 0.0f;    // radians of motion phase per game second (0 keeps it still)
-  float phase = 0.0f;         // the motion phase now (radians); a scene may set where it starts
-  float glow = 0.0f;          // 0 lit .. 1 plain colour (muzzle flash)
+  MeshName mesh;            // a MeshFactory name ("bird", "tree_pine", "gun_ak47"...)
+  Vec4 color{1.0f};         // multiplies the mesh's own colours; alpha below 1 draws see-through
+  float phaseSpeed = 0.0f;  // radians of motion phase per game second (0 keeps it still)
+  float phase = 0.0f;       // the motion phase now (radians); a scene may set where it starts
+  float glow = 0.0f;        // 0 lit .. 1 plain colour (muzzle flash)
   RenderLayer layer = RenderLayer::World;
   bool visible = true;
 

@@ -328,8 +328,8 @@ struct Renderer::Impl {
   void flushWorld();
   UiBatch& batchFor(TextureId texture);
   void addQuad(TextureId texture, const Vec2& p0, const Vec2& p1, const Vec2& uv0, const Vec2& uv1,
-               const std::array<Vec4, 4>& colours, float mode, const Vec4& shape0, const Vec4& shape1,
-               float radius, float border);
+               const std::array<Vec4, 4>& colours, float mode, const Vec4& shape0, const Vec4& shape1, float radius,
+               float border);
   void addShape(const Rect& rect, float radius, const Vec4& colour, float border);
   void flushUi();
 };
@@ -383,7 +383,8 @@ bool Renderer::Impl::init(std::string* error) {
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(UiVertex, u)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<const void*>(offsetof(UiVertex, rgba)));
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                        reinterpret_cast<const void*>(offsetof(UiVertex, rgba)));
   glEnableVertexAttribArray(3);
   glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(UiVertex, shape)));
   glEnableVertexAttribArray(4);
@@ -539,8 +540,9 @@ void Renderer::Impl::flushWorld() {
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
     const std::size_t base = start * sizeof(InstanceData);
     for (GLuint k = 0; k < 4; ++k) {
-      glVertexAttribPointer(kInstanceAttribute + k, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                            reinterpret_cast<const void*>(base + offsetof(InstanceData, model) + k * 4 * sizeof(float)));
+      glVertexAttribPointer(
+          kInstanceAttribute + k, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+          reinterpret_cast<const void*>(base + offsetof(InstanceData, model) + k * 4 * sizeof(float)));
     }
     glVertexAttribPointer(kInstanceAttribute + 4, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
                           reinterpret_cast<const void*>(base + offsetof(InstanceData, colour)));
@@ -566,9 +568,9 @@ UiBatch& Renderer::Impl::batchFor(TextureId texture) {
   const Rect clip = clipped ? clips.back() : Rect{};
   if (!uiBatches.empty()) {
     UiBatch& last = uiBatches.back();
-    const bool sameClip = last.clipped == clipped &&
-                          (!clipped || (last.clip.x == clip.x && last.clip.y == clip.y &&
-                                        last.clip.width == clip.width && last.clip.height == clip.height));
+    const bool sameClip =
+        last.clipped == clipped && (!clipped || (last.clip.x == clip.x && last.clip.y == clip.y &&
+                                                 last.clip.width == clip.width && last.clip.height == clip.height));
     // Glyphs and shapes never read the image, so they join a batch of any image.
     if (sameClip && (texture == kNoTexture || last.texture == texture || last.texture == kNoTexture)) {
       if (texture != kNoTexture) last.texture = texture;
@@ -585,8 +587,8 @@ UiBatch& Renderer::Impl::batchFor(TextureId texture) {
 }
 
 void Renderer::Impl::addQuad(TextureId texture, const Vec2& p0, const Vec2& p1, const Vec2& uv0, const Vec2& uv1,
-                             const std::array<Vec4, 4>& colours, float mode, const Vec4& shape0,
-                             const Vec4& shape1, float radius, float border) {
+                             const std::array<Vec4, 4>& colours, float mode, const Vec4& shape0, const Vec4& shape1,
+                             float radius, float border) {
   if (!inFrame) return;
   UiBatch& batch = batchFor(texture);
   const std::uint32_t base = static_cast<std::uint32_t>(uiVertices.size());
@@ -907,8 +909,7 @@ void Renderer::drawImage(TextureId texture, const Rect& rect, const Vec4& tint, 
   }
   if (rect.width <= 0.0f || rect.height <= 0.0f) return;
   impl_->addQuad(texture, Vec2(rect.x, rect.y), Vec2(rect.right(), rect.bottom()), Vec2(uv.x, uv.y),
-                 Vec2(uv.right(), uv.bottom()), {tint, tint, tint, tint}, kUiImage, Vec4(0.0f), Vec4(0.0f), 0.0f,
-                 0.0f);
+                 Vec2(uv.right(), uv.bottom()), {tint, tint, tint, tint}, kUiImage, Vec4(0.0f), Vec4(0.0f), 0.0f, 0.0f);
 }
 
 void Renderer::drawText(std::string_view text, const Rect& box, const TextStyle& style, const Vec4& colour) {

@@ -38,10 +38,10 @@ struct Environment {
   Vec3 groundAmbient{0.24f, 0.22f, 0.18f};  // light bounced from below
   Vec3 skyZenith{0.22f, 0.43f, 0.78f};
   Vec3 skyHorizon{0.7f, 0.8f, 0.88f};
-  Vec3 fogColour{0.7f, 0.8f, 0.88f};        // usually the horizon colour, so far ground melts into the sky
-  float fogDensity = 0.006f;                 // per metre; 0 turns fog off
+  Vec3 fogColour{0.7f, 0.8f, 0.88f};  // usually the horizon colour, so far ground melts into the sky
+  float fogDensity = 0.006f;          // per metre; 0 turns fog off
   bool sunDisc = true;
-  Vec3 clearColour{0.05f, 0.06f, 0.08f};    // behind screens with no world camera
+  Vec3 clearColour{0.05f, 0.06f, 0.08f};  // behind screens with no world camera
 };
 
 // Figures of the last finished frame.
@@ -90,8 +90,7 @@ class Renderer {
   // Queues one object for the current camera: all objects of a mesh become one draw call.
   // `phase` drives the mesh's motion (wing beat, stride) in radians; `glow` 0..1 fades from
   // lit to the plain colour (muzzle flash). A colour alpha below 1 draws it see-through.
-  void submit(MeshId mesh, const Mat4& model, const Vec4& colour = Vec4(1.0f), float phase = 0.0f,
-              float glow = 0.0f);
+  void submit(MeshId mesh, const Mat4& model, const Vec4& colour = Vec4(1.0f), float phase = 0.0f, float glow = 0.0f);
   // Draws what was submitted; the interface pass follows.
   void endWorld();
 

@@ -15,12 +15,12 @@ class Scatter : public Component {
   std::vector<MeshName> meshes;  // chosen in turn
   int count = 20;
   int seed = 1;
-  float innerRadius = 10.0f;     // metres from the object, on the ground plane
+  float innerRadius = 10.0f;  // metres from the object, on the ground plane
   float outerRadius = 60.0f;
-  float arc = 360.0f;            // degrees of the ring used, centred on the object's forward
+  float arc = 360.0f;  // degrees of the ring used, centred on the object's forward
   float minScale = 0.8f;
   float maxScale = 1.3f;
-  float sink = 0.1f;             // how far each copy is set into the ground (metres)
+  float sink = 0.1f;  // how far each copy is set into the ground (metres)
   Vec4 color{1.0f};
 
   void onCreate() override;

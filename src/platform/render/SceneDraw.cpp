@@ -26,7 +26,7 @@ void SceneDraw::draw(Renderer& renderer, Runtime& runtime, int width, int height
   const float gameDelta = runtime.time().gameDelta;
   visible_.clear();
   for (MeshRenderer* m : runtime.findAll<MeshRenderer>()) {
-    if (!m->isActiveAndEnabled()) continue;
+    if (!m->isLive()) continue;
     m->advance(gameDelta);
     if (m->visible && !m->mesh.value.empty()) visible_.push_back(m);
   }

@@ -22,7 +22,7 @@ Environment SunLight::environment() const {
 
 Environment SunLight::current() {
   for (SunLight* s : rt().findAll<SunLight>())
-    if (s->isActiveAndEnabled()) return s->environment();
+    if (s->isLive()) return s->environment();
   return Environment{};
 }
 

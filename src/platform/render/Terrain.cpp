@@ -18,14 +18,22 @@ float smoothStep(float edge0, float edge1, float x) {
 // Eight gradient directions of equal length.
 float gradientDot(std::uint8_t hash, float x, float z) {
   switch (hash & 7) {
-    case 0: return x + z;
-    case 1: return x - z;
-    case 2: return -x + z;
-    case 3: return -x - z;
-    case 4: return x * 1.41421356f;
-    case 5: return -x * 1.41421356f;
-    case 6: return z * 1.41421356f;
-    default: return -z * 1.41421356f;
+    case 0:
+      return x + z;
+    case 1:
+      return x - z;
+    case 2:
+      return -x + z;
+    case 3:
+      return -x - z;
+    case 4:
+      return x * 1.41421356f;
+    case 5:
+      return -x * 1.41421356f;
+    case 6:
+      return z * 1.41421356f;
+    default:
+      return -z * 1.41421356f;
   }
 }
 
@@ -93,7 +101,8 @@ float Terrain::layeredNoise(float x, float z) const {
   float frequency = 1.0f / settings_.featureSize;
   for (int o = 0; o < settings_.octaves; ++o) {
     // Offset each layer so their lattice points do not line up.
-    sum += amplitude * noise(x * frequency + 17.3f * static_cast<float>(o), z * frequency - 9.1f * static_cast<float>(o));
+    sum +=
+        amplitude * noise(x * frequency + 17.3f * static_cast<float>(o), z * frequency - 9.1f * static_cast<float>(o));
     total += amplitude;
     amplitude *= 0.5f;
     frequency *= 2.0f;

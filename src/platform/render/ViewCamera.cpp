@@ -21,7 +21,7 @@ CameraView ViewCamera::view() const {
 std::vector<ViewCamera*> ViewCamera::inDrawOrder() {
   std::vector<ViewCamera*> cameras;
   for (ViewCamera* c : rt().findAll<ViewCamera>())
-    if (c->isActiveAndEnabled()) cameras.push_back(c);
+    if (c->isLive()) cameras.push_back(c);
   std::stable_sort(cameras.begin(), cameras.end(), [](const ViewCamera* a, const ViewCamera* b) {
     if (a->depth != b->depth) return a->depth < b->depth;
     return a->overlay < b->overlay;  // at equal depth the world goes first, the gun over it
@@ -33,7 +33,7 @@ ViewCamera* ViewCamera::main() {
   ViewCamera* best = nullptr;
   for (ViewCamera* c : inDrawOrder()) {
     if (c->overlay) continue;
-    if (c->object().compareTag("MainCamera")) return c;
+    if (c->object().hasTag("MainCamera")) return c;
     if (!best) best = c;
   }
   return best;

@@ -15,8 +15,8 @@ class ViewCamera : public Component {
   float fieldOfView = 60.0f;  // vertical, degrees
   float nearPlane = 0.1f;
   float farPlane = 1000.0f;
-  int depth = 0;              // drawing order among cameras, lowest first
-  bool overlay = false;       // draws overlay-layer meshes over the world (the weapon camera)
+  int depth = 0;         // drawing order among cameras, lowest first
+  bool overlay = false;  // draws overlay-layer meshes over the world (the weapon camera)
 
   // What the renderer needs to draw through this camera now.
   CameraView view() const;

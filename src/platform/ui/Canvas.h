@@ -20,9 +20,9 @@ class Canvas : public Component {
   float referenceHeight = 720.0f;
   float matchWidthOrHeight = 0.5f;  // 0 keeps the width's scale, 1 the height's
   CanvasMode mode = CanvasMode::Overlay;
-  ObjectRef camera;          // the camera object of camera mode
+  ObjectRef camera;  // the camera object of camera mode
   float planeDistance = 1.0f;
-  int sortOrder = 0;         // higher canvases draw later, on top, and take the pointer first
+  int sortOrder = 0;  // higher canvases draw later, on top, and take the pointer first
 
   // Draws on top of the whole screen.
   void drawAsOverlay() { mode = CanvasMode::Overlay; }

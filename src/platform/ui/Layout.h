@@ -27,9 +27,9 @@ using PixelRect = Rect;
 struct RectLayout {
   Vec2 anchorMin{0.5f};  // corner of the anchor area, 0..1 of the parent
   Vec2 anchorMax{0.5f};
-  Vec2 pivot{0.5f};      // point of the rectangle placed at `position`, 0..1 of its own size
-  Vec2 position{0.0f};   // offset of the pivot from its anchored spot, canvas units
-  Vec2 size{100.0f};     // added to the anchor area's size (the whole size when both anchors meet)
+  Vec2 pivot{0.5f};     // point of the rectangle placed at `position`, 0..1 of its own size
+  Vec2 position{0.0f};  // offset of the pivot from its anchored spot, canvas units
+  Vec2 size{100.0f};    // added to the anchor area's size (the whole size when both anchors meet)
   // Fills the parent exactly.
   static RectLayout stretch() { return {Vec2(0.0f), Vec2(1.0f), Vec2(0.5f), Vec2(0.0f), Vec2(0.0f)}; }
 };

@@ -17,29 +17,28 @@ constexpr float kMatch = 0.5f;
 // A touch a little outside a round button still presses it: fingers are wider than they look.
 constexpr float kButtonSlack = 1.15f;
 
-const bool registered =
-    Runtime::registerSystem([](Runtime& r) { r.addSystem(std::make_unique<TouchControls>()); }) &&
-    registerComponent<OnScreenControls>("OnScreenControls", [](auto& t) {
-      t.field("stick", &OnScreenControls::stick)
-          .field("look", &OnScreenControls::look)
-          .field("fire", &OnScreenControls::fire)
-          .field("zoom", &OnScreenControls::zoom)
-          .field("reload", &OnScreenControls::reload)
-          .field("jump", &OnScreenControls::jump)
-          .field("crouch", &OnScreenControls::crouch)
-          .field("weapons", &OnScreenControls::weapons)
-          .field("lookSensitivity", &OnScreenControls::lookSensitivity)
-          .field("deadZone", &OnScreenControls::deadZone)
-          .field("opacity", &OnScreenControls::opacity)
-          .field("stickOffset", &OnScreenControls::stickOffset)
-          .field("buttonsOffset", &OnScreenControls::buttonsOffset)
-          .field("onFireDown", &OnScreenControls::onFireDown)
-          .field("onFireUp", &OnScreenControls::onFireUp)
-          .field("onZoomDown", &OnScreenControls::onZoomDown)
-          .field("onZoomUp", &OnScreenControls::onZoomUp)
-          .field("onReloadDown", &OnScreenControls::onReloadDown)
-          .field("onReloadUp", &OnScreenControls::onReloadUp);
-    });
+const bool registered = Runtime::registerSystem([](Runtime& r) { r.addSystem(std::make_unique<TouchControls>()); }) &&
+                        registerComponent<OnScreenControls>("OnScreenControls", [](auto& t) {
+                          t.field("stick", &OnScreenControls::stick)
+                              .field("look", &OnScreenControls::look)
+                              .field("fire", &OnScreenControls::fire)
+                              .field("zoom", &OnScreenControls::zoom)
+                              .field("reload", &OnScreenControls::reload)
+                              .field("jump", &OnScreenControls::jump)
+                              .field("crouch", &OnScreenControls::crouch)
+                              .field("weapons", &OnScreenControls::weapons)
+                              .field("lookSensitivity", &OnScreenControls::lookSensitivity)
+                              .field("deadZone", &OnScreenControls::deadZone)
+                              .field("opacity", &OnScreenControls::opacity)
+                              .field("stickOffset", &OnScreenControls::stickOffset)
+                              .field("buttonsOffset", &OnScreenControls::buttonsOffset)
+                              .field("onFireDown", &OnScreenControls::onFireDown)
+                              .field("onFireUp", &OnScreenControls::onFireUp)
+                              .field("onZoomDown", &OnScreenControls::onZoomDown)
+                              .field("onZoomUp", &OnScreenControls::onZoomUp)
+                              .field("onReloadDown", &OnScreenControls::onReloadDown)
+                              .field("onReloadUp", &OnScreenControls::onReloadUp);
+                        });
 
 Controls* controls() {
   Runtime* r = Runtime::currentOrNull();
@@ -53,31 +52,46 @@ void runAll(const std::vector<Binding>& bindings) {
 
 const std::vector<Binding>* downBindings(const OnScreenControls& c, TouchControl t) {
   switch (t) {
-    case TouchControl::Fire: return &c.onFireDown;
-    case TouchControl::Zoom: return &c.onZoomDown;
-    case TouchControl::Reload: return &c.onReloadDown;
-    default: return nullptr;
+    case TouchControl::Fire:
+      return &c.onFireDown;
+    case TouchControl::Zoom:
+      return &c.onZoomDown;
+    case TouchControl::Reload:
+      return &c.onReloadDown;
+    default:
+      return nullptr;
   }
 }
 
 const std::vector<Binding>* upBindings(const OnScreenControls& c, TouchControl t) {
   switch (t) {
-    case TouchControl::Fire: return &c.onFireUp;
-    case TouchControl::Zoom: return &c.onZoomUp;
-    case TouchControl::Reload: return &c.onReloadUp;
-    default: return nullptr;
+    case TouchControl::Fire:
+      return &c.onFireUp;
+    case TouchControl::Zoom:
+      return &c.onZoomUp;
+    case TouchControl::Reload:
+      return &c.onReloadUp;
+    default:
+      return nullptr;
   }
 }
 
 const char* buttonName(TouchControl t) {
   switch (t) {
-    case TouchControl::Fire: return "Fire";
-    case TouchControl::Zoom: return "Zoom";
-    case TouchControl::Reload: return "Reload";
-    case TouchControl::Jump: return "Jump";
-    case TouchControl::Crouch: return "Crouch";
-    case TouchControl::Weapons: return "CycleWeapons";
-    default: return "";
+    case TouchControl::Fire:
+      return "Fire";
+    case TouchControl::Zoom:
+      return "Zoom";
+    case TouchControl::Reload:
+      return "Reload";
+    case TouchControl::Jump:
+      return "Jump";
+    case TouchControl::Crouch:
+      return "Crouch";
+    case TouchControl::Weapons:
+      return "CycleWeapons";
+    default:
+      return "";
   }
 }
 
@@ -138,7 +152,7 @@ OnScreenControls* TouchControls::shown() const {
   Runtime* r = Runtime::currentOrNull();
   if (!r || r->time().timeScale <= 0.0f) return nullptr;  // paused or stopped: the menus have the screen
   for (OnScreenControls* c : r->findAll<OnScreenControls>())
-    if (c->isActiveAndEnabled()) return c;
+    if (c->isLive()) return c;
   return nullptr;
 }
 
@@ -163,7 +177,9 @@ void TouchControls::setStick(Vec2 v) {
 
 bool TouchControls::pointer(const UIInput& ui, PointerKind kind, int id, Vec2 point) {
   switch (kind) {
-    case PointerKind::Cancel: releaseAll(); return false;
+    case PointerKind::Cancel:
+      releaseAll();
+      return false;
     case PointerKind::Up: {
       if (!holds_.count(id)) return false;
       release(id);
@@ -181,7 +197,8 @@ bool TouchControls::pointer(const UIInput& ui, PointerKind kind, int id, Vec2 po
       h.last = point;
       return true;
     }
-    case PointerKind::Down: break;
+    case PointerKind::Down:
+      break;
   }
 
   if (holds_.count(id)) release(id);  // its release was lost: end the old hold first

@@ -63,7 +63,7 @@ struct TouchLayout {
   Vec2 stickCentre{0.0f};
   float stickRadius = 0.0f;  // full tilt at this distance
   float knobRadius = 0.0f;
-  float stickReach = 0.0f;   // a touch this near the centre takes the stick
+  float stickReach = 0.0f;  // a touch this near the centre takes the stick
   bool look = false;
   PixelRect lookPad;
   std::vector<TouchButtonPlace> buttons;

@@ -30,8 +30,9 @@ TextureId textureNamed(std::string_view name) {
 }
 
 constexpr std::array<std::string_view, 21> kSprites = {
-    "",          "rounded", "panel",     "button", "circle", "ring",  "crosshair", "pause", "play",  "arrowLeft", "arrowRight",
-    "arrowUp",   "arrowDown", "star",    "heart",  "lock",   "coin",  "check",     "cross", "gradient", "vignette"};
+    "",      "rounded", "panel",     "button",     "circle",  "ring",      "crosshair",
+    "pause", "play",    "arrowLeft", "arrowRight", "arrowUp", "arrowDown", "star",
+    "heart", "lock",    "coin",      "check",      "cross",   "gradient",  "vignette"};
 
 // ---------------------------------------------------------------- shapes
 
@@ -121,8 +122,9 @@ void drawSprite(Renderer& r, std::string_view name, const Rect& box, const Vec4&
     const float lobe = half * 0.5f;
     r.drawCircle(mid + Vec2(-lobe * 0.9f, -half * 0.3f), lobe, c);
     r.drawCircle(mid + Vec2(lobe * 0.9f, -half * 0.3f), lobe, c);
-    fillPolygon(r, {mid + Vec2(-half * 0.93f, -half * 0.16f), mid + Vec2(half * 0.93f, -half * 0.16f),
-                    mid + Vec2(0.0f, half * 0.85f)},
+    fillPolygon(r,
+                {mid + Vec2(-half * 0.93f, -half * 0.16f), mid + Vec2(half * 0.93f, -half * 0.16f),
+                 mid + Vec2(0.0f, half * 0.85f)},
                 c);
   } else if (name == "lock") {
     const Rect body{mid.x - half * 0.7f, mid.y - half * 0.1f, half * 1.4f, half * 1.0f};
@@ -169,7 +171,7 @@ struct Look {
 
 const Button* activeButton(const SceneObject& o) {
   for (const auto& c : o.components())
-    if (auto* b = dynamic_cast<const Button*>(c.get()); b && b->isActiveAndEnabled()) return b;
+    if (auto* b = dynamic_cast<const Button*>(c.get()); b && b->isLive()) return b;
   return nullptr;
 }
 
@@ -206,15 +208,42 @@ TextStyle textStyle(const Text& t, float scale) {
   s.size = static_cast<float>(std::max(1, t.fontSize)) * scale;
   s.wrap = t.wrap;
   switch (t.alignment) {
-    case TextAlignment::TopLeft: s.align = TextAlign::Left; s.verticalAlign = TextVerticalAlign::Top; break;
-    case TextAlignment::Top: s.align = TextAlign::Centre; s.verticalAlign = TextVerticalAlign::Top; break;
-    case TextAlignment::TopRight: s.align = TextAlign::Right; s.verticalAlign = TextVerticalAlign::Top; break;
-    case TextAlignment::Left: s.align = TextAlign::Left; s.verticalAlign = TextVerticalAlign::Middle; break;
-    case TextAlignment::Centre: s.align = TextAlign::Centre; s.verticalAlign = TextVerticalAlign::Middle; break;
-    case TextAlignment::Right: s.align = TextAlign::Right; s.verticalAlign = TextVerticalAlign::Middle; break;
-    case TextAlignment::BottomLeft: s.align = TextAlign::Left; s.verticalAlign = TextVerticalAlign::Bottom; break;
-    case TextAlignment::Bottom: s.align = TextAlign::Centre; s.verticalAlign = TextVerticalAlign::Bottom; break;
-    case TextAlignment::BottomRight: s.align = TextAlign::Right; s.verticalAlign = TextVerticalAlign::Bottom; break;
+    case TextAlignment::TopLeft:
+      s.align = TextAlign::Left;
+      s.verticalAlign = TextVerticalAlign::Top;
+      break;
+    case TextAlignment::Top:
+      s.align = TextAlign::Centre;
+      s.verticalAlign = TextVerticalAlign::Top;
+      break;
+    case TextAlignment::TopRight:
+      s.align = TextAlign::Right;
+      s.verticalAlign = TextVerticalAlign::Top;
+      break;
+    case TextAlignment::Left:
+      s.align = TextAlign::Left;
+      s.verticalAlign = TextVerticalAlign::Middle;
+      break;
+    case TextAlignment::Centre:
+      s.align = TextAlign::Centre;
+      s.verticalAlign = TextVerticalAlign::Middle;
+      break;
+    case TextAlignment::Right:
+      s.align = TextAlign::Right;
+      s.verticalAlign = TextVerticalAlign::Middle;
+      break;
+    case TextAlignment::BottomLeft:
+      s.align = TextAlign::Left;
+      s.verticalAlign = TextVerticalAlign::Bottom;
+      break;
+    case TextAlignment::Bottom:
+      s.align = TextAlign::Centre;
+      s.verticalAlign = TextVerticalAlign::Bottom;
+      break;
+    case TextAlignment::BottomRight:
+      s.align = TextAlign::Right;
+      s.verticalAlign = TextVerticalAlign::Bottom;
+      break;
   }
   return s;
 }
@@ -225,8 +254,7 @@ void drawSlider(Renderer& r, const Slider& sl, const Rect& box, float scale, flo
   const Rect track{box.x + handleR, box.centre().y - trackH * 0.5f, std::max(0.0f, box.width - 2.0f * handleR), trackH};
   const float t = sl.normalizedValue();
   r.drawRoundedRect(track, trackH * 0.5f, Vec4(0.0f, 0.0f, 0.0f, 0.45f * alpha));
-  r.drawRoundedRect({track.x, track.y, track.width * t, track.height}, trackH * 0.5f,
-                    Vec4(0.98f, 0.74f, 0.2f, alpha));
+  r.drawRoundedRect({track.x, track.y, track.width * t, track.height}, trackH * 0.5f, Vec4(0.98f, 0.74f, 0.2f, alpha));
   const Vec2 handle(track.x + track.width * t, track.y + trackH * 0.5f);
   r.drawCircle(handle, handleR, Vec4(1.0f, 1.0f, 1.0f, alpha));
   r.drawCircle(handle, handleR, Vec4(0.2f, 0.2f, 0.25f, 0.6f * alpha), std::max(1.5f, 2.0f * scale));
@@ -264,21 +292,24 @@ void drawElement(Renderer& r, const Element& e, Vec2 screen) {
   const float s = e.scale;
   // Pictures first, then the widgets' own parts, then text over both.
   for (const auto& c : o.components()) {
-    if (!c->isActiveAndEnabled()) continue;
-    if (auto* img = dynamic_cast<const Image*>(c.get())) drawSprite(r, img->sprite, box, shade(*img, look, true), s);
+    if (!c->isLive()) continue;
+    if (auto* img = dynamic_cast<const Image*>(c.get()))
+      drawSprite(r, img->sprite, box, shade(*img, look, true), s);
     else if (auto* raw = dynamic_cast<const RawImage*>(c.get()))
       drawSprite(r, raw->texture, box, shade(*raw, look, true), s);
   }
   for (const auto& c : o.components()) {
-    if (!c->isActiveAndEnabled()) continue;
+    if (!c->isLive()) continue;
     auto* sel = dynamic_cast<const Selectable*>(c.get());
     if (!sel) continue;
     const float alpha = (sel->canInteract() ? 1.0f : 0.5f) * look.childAlpha;
-    if (auto* sl = dynamic_cast<const Slider*>(sel)) drawSlider(r, *sl, box, s, alpha);
-    else if (auto* sb = dynamic_cast<const Scrollbar*>(sel)) drawScrollbar(r, *sb, box, alpha);
+    if (auto* sl = dynamic_cast<const Slider*>(sel))
+      drawSlider(r, *sl, box, s, alpha);
+    else if (auto* sb = dynamic_cast<const Scrollbar*>(sel))
+      drawScrollbar(r, *sb, box, alpha);
   }
   for (const auto& c : o.components()) {
-    if (!c->isActiveAndEnabled()) continue;
+    if (!c->isLive()) continue;
     auto* t = dynamic_cast<const Text*>(c.get());
     if (!t || t->text.empty()) continue;
     const Vec4 colour = shade(*t, look, true);

@@ -14,8 +14,8 @@ const bool registered = Runtime::registerSystem([](Runtime& r) { r.addSystem(std
 
 bool takesPointer(const SceneObject& o) {
   for (const auto& c : o.components()) {
-    if (!c->isActiveAndEnabled()) continue;
-    if (auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->raycastTarget) return true;
+    if (!c->isLive()) continue;
+    if (auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->takesPointer) return true;
     if (dynamic_cast<const Selectable*>(c.get())) return true;
   }
   return false;
@@ -39,7 +39,7 @@ void UIInput::setScreenSize(float width, float height) {
 std::vector<Element> UIInput::layout() const {
   std::vector<Canvas*> roots;
   for (Canvas* c : rt().findAll<Canvas>())
-    if (c->isActiveAndEnabled() && rootCanvasOf(c->object()) == c) roots.push_back(c);
+    if (c->isLive() && rootCanvasOf(c->object()) == c) roots.push_back(c);
   std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
   std::vector<Element> out;
   for (Canvas* c : roots)
@@ -61,8 +61,7 @@ Selectable* UIInput::widgetAt(Vec2 point) const {
   // A label or icon on a button passes the hit to the button.
   for (Transform* t = &top->transform(); t; t = t->parent())
     for (const auto& c : t->object().components())
-      if (auto* s = dynamic_cast<Selectable*>(c.get()); s && s->isActiveAndEnabled())
-        return s->canInteract() ? s : nullptr;
+      if (auto* s = dynamic_cast<Selectable*>(c.get()); s && s->isLive()) return s->canInteract() ? s : nullptr;
   return nullptr;
 }
 
@@ -136,7 +135,7 @@ void UIInput::handle(const Event& e) {
 Button* UIInput::findButton(std::string_view name) const {
   std::vector<Button*> named;
   for (Button* b : rt().findAll<Button>())
-    if (b->isActiveAndEnabled() && b->object().name() == name) named.push_back(b);
+    if (b->isLive() && b->object().name() == name) named.push_back(b);
   if (named.size() <= 1) return named.empty() ? nullptr : named.front();
   // Several screens may share a name: take the one drawn on top, interactable ones first.
   const std::vector<Element> all = layout();

@@ -34,7 +34,7 @@ class UIInput : public Subsystem {
   // Every active object of every active canvas, back to front: canvases by sort order, then
   // each canvas's tree, parents before children, earlier siblings before later ones.
   std::vector<Element> layout() const;
-  // The top-most object under `point` that takes the pointer (a graphic with `raycastTarget`
+  // The top-most object under `point` that takes the pointer (a graphic with `takesPointer`
   // or a selectable widget), or null.
   SceneObject* objectAt(Vec2 point) const;
   // The widget that the pointer operates at `point`: the selectable on the top-most object

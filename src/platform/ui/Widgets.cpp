@@ -213,10 +213,8 @@ const bool registered =
                                     .field("position", &UIRect::position)
                                     .field("size", &UIRect::size);
                               }) &&
-    registerAbstract<Graphic>("Graphic",
-                              [](auto& t) {
-                                t.field("color", &Graphic::color).field("raycastTarget", &Graphic::raycastTarget);
-                              }) &&
+    registerAbstract<Graphic>(
+        "Graphic", [](auto& t) { t.field("color", &Graphic::color).field("takesPointer", &Graphic::takesPointer); }) &&
     registerComponent<Text>("Text",
                             [](auto& t) {
                               t.template base<Graphic>()
@@ -229,11 +227,11 @@ const bool registered =
     registerComponent<Image>("Image", [](auto& t) { t.template base<Graphic>().field("sprite", &Image::sprite); }) &&
     registerComponent<RawImage>("RawImage",
                                 [](auto& t) { t.template base<Graphic>().field("texture", &RawImage::texture); }) &&
-    registerAbstract<Selectable>("Selectable",
-                                 [](auto& t) {
-                                   t.field("interactable", &Selectable::interactable)
-                                       .op("SetInteractable", &Selectable::setInteractable);
-                                 }) &&
+    registerAbstract<Selectable>(
+        "Selectable",
+        [](auto& t) {
+          t.field("interactable", &Selectable::interactable).op("SetInteractable", &Selectable::setInteractable);
+        }) &&
     registerComponent<Button>("Button",
                               [](auto& t) {
                                 t.template base<Selectable>()
@@ -268,18 +266,21 @@ namespace sky {
 
 void FieldCodec<ui::CanvasMode>::read(const Json& j, ui::CanvasMode& out, FieldContext& ctx) {
   const std::string s = j.is_string() ? j.get<std::string>() : std::string();
-  if (s == "overlay") out = ui::CanvasMode::Overlay;
-  else if (s == "camera") out = ui::CanvasMode::Camera;
-  else ctx.fail("expected \"overlay\" or \"camera\"");
+  if (s == "overlay")
+    out = ui::CanvasMode::Overlay;
+  else if (s == "camera")
+    out = ui::CanvasMode::Camera;
+  else
+    ctx.fail("expected \"overlay\" or \"camera\"");
 }
 
 void FieldCodec<ui::TextAlignment>::read(const Json& j, ui::TextAlignment& out, FieldContext& ctx) {
   static const std::pair<const char*, ui::TextAlignment> kNames[] = {
-      {"topLeft", ui::TextAlignment::TopLeft},       {"top", ui::TextAlignment::Top},
-      {"topRight", ui::TextAlignment::TopRight},     {"left", ui::TextAlignment::Left},
-      {"centre", ui::TextAlignment::Centre},         {"center", ui::TextAlignment::Centre},
-      {"right", ui::TextAlignment::Right},           {"bottomLeft", ui::TextAlignment::BottomLeft},
-      {"bottom", ui::TextAlignment::Bottom},         {"bottomRight", ui::TextAlignment::BottomRight}};
+      {"topLeft", ui::TextAlignment::TopLeft},   {"top", ui::TextAlignment::Top},
+      {"topRight", ui::TextAlignment::TopRight}, {"left", ui::TextAlignment::Left},
+      {"centre", ui::TextAlignment::Centre},     {"center", ui::TextAlignment::Centre},
+      {"right", ui::TextAlignment::Right},       {"bottomLeft", ui::TextAlignment::BottomLeft},
+      {"bottom", ui::TextAlignment::Bottom},     {"bottomRight", ui::TextAlignment::BottomRight}};
   if (j.is_string())
     for (const auto& [n, a] : kNames)
       if (j.get<std::string>() == n) {

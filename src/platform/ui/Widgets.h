@@ -17,7 +17,7 @@ class Graphic : public Component {
   Vec4 color{1.0f};
   // Takes the pointer: a hit lands here (and reaches a button on it or above it), and
   // blocks whatever lies underneath.
-  bool raycastTarget = true;
+  bool takesPointer = true;
 
   // The alpha drawn now, with any running fade applied.
   float alpha() const;
@@ -49,7 +49,7 @@ enum class TextAlignment { TopLeft, Top, TopRight, Left, Centre, Right, BottomLe
 // A text label. Labels let the pointer through unless told otherwise.
 class Text : public Graphic {
  public:
-  Text() { raycastTarget = false; }
+  Text() { takesPointer = false; }
   std::string text;
   int fontSize = 24;  // canvas units
   TextAlignment alignment = TextAlignment::TopLeft;
@@ -73,7 +73,7 @@ class RawImage : public Graphic {
 class Selectable : public Component {
  public:
   bool interactable = true;
-  bool canInteract() const { return interactable && isActiveAndEnabled(); }
+  bool canInteract() const { return interactable && isLive(); }
   void setInteractable(bool on) { interactable = on; }
 };
 

@@ -21,7 +21,7 @@ int callOnEach(Runtime& rt, const char* typeName, const char* op) {
   rt.collect(*type, found, true);
   int called = 0;
   for (Component* c : found) {
-    if (!c->isActiveAndEnabled()) continue;
+    if (!c->isLive()) continue;
     if (const OpInfo* info = c->type().op(op, ArgKind::None)) {
       info->call(*c, Value{});
       ++called;
@@ -31,8 +31,10 @@ int callOnEach(Runtime& rt, const char* typeName, const char* op) {
 }
 
 void AwayPause::update(Runtime& rt, bool away) {
-  if (away) hold(rt);
-  else release(rt);
+  if (away)
+    hold(rt);
+  else
+    release(rt);
 }
 
 void AwayPause::hold(Runtime& rt) {

@@ -12,45 +12,74 @@ constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
 
 ControllerButton buttonFromSdl(Uint8 b) {
   switch (b) {
-    case SDL_CONTROLLER_BUTTON_A: return ControllerButton::A;
-    case SDL_CONTROLLER_BUTTON_B: return ControllerButton::B;
-    case SDL_CONTROLLER_BUTTON_X: return ControllerButton::X;
-    case SDL_CONTROLLER_BUTTON_Y: return ControllerButton::Y;
-    case SDL_CONTROLLER_BUTTON_BACK: return ControllerButton::Back;
-    case SDL_CONTROLLER_BUTTON_GUIDE: return ControllerButton::Guide;
-    case SDL_CONTROLLER_BUTTON_START: return ControllerButton::Start;
-    case SDL_CONTROLLER_BUTTON_LEFTSTICK: return ControllerButton::LeftStick;
-    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return ControllerButton::RightStick;
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return ControllerButton::LeftShoulder;
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return ControllerButton::RightShoulder;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: return ControllerButton::DpadUp;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return ControllerButton::DpadDown;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return ControllerButton::DpadLeft;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return ControllerButton::DpadRight;
-    default: return ControllerButton::Unknown;
+    case SDL_CONTROLLER_BUTTON_A:
+      return ControllerButton::A;
+    case SDL_CONTROLLER_BUTTON_B:
+      return ControllerButton::B;
+    case SDL_CONTROLLER_BUTTON_X:
+      return ControllerButton::X;
+    case SDL_CONTROLLER_BUTTON_Y:
+      return ControllerButton::Y;
+    case SDL_CONTROLLER_BUTTON_BACK:
+      return ControllerButton::Back;
+    case SDL_CONTROLLER_BUTTON_GUIDE:
+      return ControllerButton::Guide;
+    case SDL_CONTROLLER_BUTTON_START:
+      return ControllerButton::Start;
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+      return ControllerButton::LeftStick;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+      return ControllerButton::RightStick;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      return ControllerButton::LeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      return ControllerButton::RightShoulder;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return ControllerButton::DpadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return ControllerButton::DpadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return ControllerButton::DpadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return ControllerButton::DpadRight;
+    default:
+      return ControllerButton::Unknown;
   }
 }
 
 ControllerAxis axisFromSdl(Uint8 a) {
   switch (a) {
-    case SDL_CONTROLLER_AXIS_LEFTX: return ControllerAxis::LeftX;
-    case SDL_CONTROLLER_AXIS_LEFTY: return ControllerAxis::LeftY;
-    case SDL_CONTROLLER_AXIS_RIGHTX: return ControllerAxis::RightX;
-    case SDL_CONTROLLER_AXIS_RIGHTY: return ControllerAxis::RightY;
-    case SDL_CONTROLLER_AXIS_TRIGGERLEFT: return ControllerAxis::LeftTrigger;
-    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: return ControllerAxis::RightTrigger;
-    default: return ControllerAxis::Unknown;
+    case SDL_CONTROLLER_AXIS_LEFTX:
+      return ControllerAxis::LeftX;
+    case SDL_CONTROLLER_AXIS_LEFTY:
+      return ControllerAxis::LeftY;
+    case SDL_CONTROLLER_AXIS_RIGHTX:
+      return ControllerAxis::RightX;
+    case SDL_CONTROLLER_AXIS_RIGHTY:
+      return ControllerAxis::RightY;
+    case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+      return ControllerAxis::LeftTrigger;
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+      return ControllerAxis::RightTrigger;
+    default:
+      return ControllerAxis::Unknown;
   }
 }
 
 int mouseButtonFromSdl(Uint8 b) {
   switch (b) {
-    case SDL_BUTTON_LEFT: return MouseLeft;
-    case SDL_BUTTON_RIGHT: return MouseRight;
-    case SDL_BUTTON_MIDDLE: return MouseMiddle;
-    case SDL_BUTTON_X1: return MouseBack;
-    case SDL_BUTTON_X2: return MouseForward;
-    default: return static_cast<int>(b) - 1;
+    case SDL_BUTTON_LEFT:
+      return MouseLeft;
+    case SDL_BUTTON_RIGHT:
+      return MouseRight;
+    case SDL_BUTTON_MIDDLE:
+      return MouseMiddle;
+    case SDL_BUTTON_X1:
+      return MouseBack;
+    case SDL_BUTTON_X2:
+      return MouseForward;
+    default:
+      return static_cast<int>(b) - 1;
   }
 }
 
@@ -58,45 +87,82 @@ int mouseButtonFromSdl(Uint8 b) {
 
 int keyFromSdl(int k) {
   switch (k) {
-    case SDLK_AC_BACK: return KeyEscape;  // Android's back key acts as Escape
-    case SDLK_ESCAPE: return KeyEscape;
+    case SDLK_AC_BACK:
+      return KeyEscape;  // Android's back key acts as Escape
+    case SDLK_ESCAPE:
+      return KeyEscape;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-    case SDLK_RETURN2: return KeyReturn;
-    case SDLK_BACKSPACE: return KeyBackspace;
-    case SDLK_TAB: return KeyTab;
-    case SDLK_DELETE: return KeyDelete;
-    case SDLK_UP: return KeyUp;
-    case SDLK_DOWN: return KeyDown;
-    case SDLK_LEFT: return KeyLeft;
-    case SDLK_RIGHT: return KeyRight;
-    case SDLK_LSHIFT: return KeyLeftShift;
-    case SDLK_RSHIFT: return KeyRightShift;
-    case SDLK_LCTRL: return KeyLeftControl;
-    case SDLK_RCTRL: return KeyRightControl;
-    case SDLK_LALT: return KeyLeftAlt;
-    case SDLK_RALT: return KeyRightAlt;
-    case SDLK_HOME: return KeyHome;
-    case SDLK_END: return KeyEnd;
-    case SDLK_PAGEUP: return KeyPageUp;
-    case SDLK_PAGEDOWN: return KeyPageDown;
-    case SDLK_INSERT: return KeyInsert;
-    case SDLK_KP_0: return '0';
-    case SDLK_KP_1: return '1';
-    case SDLK_KP_2: return '2';
-    case SDLK_KP_3: return '3';
-    case SDLK_KP_4: return '4';
-    case SDLK_KP_5: return '5';
-    case SDLK_KP_6: return '6';
-    case SDLK_KP_7: return '7';
-    case SDLK_KP_8: return '8';
-    case SDLK_KP_9: return '9';
-    case SDLK_KP_PLUS: return '+';
-    case SDLK_KP_MINUS: return '-';
-    case SDLK_KP_MULTIPLY: return '*';
-    case SDLK_KP_DIVIDE: return '/';
-    case SDLK_KP_PERIOD: return '.';
-    default: break;
+    case SDLK_RETURN2:
+      return KeyReturn;
+    case SDLK_BACKSPACE:
+      return KeyBackspace;
+    case SDLK_TAB:
+      return KeyTab;
+    case SDLK_DELETE:
+      return KeyDelete;
+    case SDLK_UP:
+      return KeyUp;
+    case SDLK_DOWN:
+      return KeyDown;
+    case SDLK_LEFT:
+      return KeyLeft;
+    case SDLK_RIGHT:
+      return KeyRight;
+    case SDLK_LSHIFT:
+      return KeyLeftShift;
+    case SDLK_RSHIFT:
+      return KeyRightShift;
+    case SDLK_LCTRL:
+      return KeyLeftControl;
+    case SDLK_RCTRL:
+      return KeyRightControl;
+    case SDLK_LALT:
+      return KeyLeftAlt;
+    case SDLK_RALT:
+      return KeyRightAlt;
+    case SDLK_HOME:
+      return KeyHome;
+    case SDLK_END:
+      return KeyEnd;
+    case SDLK_PAGEUP:
+      return KeyPageUp;
+    case SDLK_PAGEDOWN:
+      return KeyPageDown;
+    case SDLK_INSERT:
+      return KeyInsert;
+    case SDLK_KP_0:
+      return '0';
+    case SDLK_KP_1:
+      return '1';
+    case SDLK_KP_2:
+      return '2';
+    case SDLK_KP_3:
+      return '3';
+    case SDLK_KP_4:
+      return '4';
+    case SDLK_KP_5:
+      return '5';
+    case SDLK_KP_6:
+      return '6';
+    case SDLK_KP_7:
+      return '7';
+    case SDLK_KP_8:
+      return '8';
+    case SDLK_KP_9:
+      return '9';
+    case SDLK_KP_PLUS:
+      return '+';
+    case SDLK_KP_MINUS:
+      return '-';
+    case SDLK_KP_MULTIPLY:
+      return '*';
+    case SDLK_KP_DIVIDE:
+      return '/';
+    case SDLK_KP_PERIOD:
+      return '.';
+    default:
+      break;
   }
   if (k >= SDLK_F1 && k <= SDLK_F12) return KeyF1 + (k - SDLK_F1);
   // SDL gives printable keys their (lower-case) character.
@@ -325,7 +391,7 @@ std::vector<WindowEvent> Window::pollEvents() {
       case SDL_CONTROLLERBUTTONDOWN:
       case SDL_CONTROLLERBUTTONUP:
         w.type = e.type == SDL_CONTROLLERBUTTONDOWN ? WindowEventType::ControllerButtonDown
-                                                     : WindowEventType::ControllerButtonUp;
+                                                    : WindowEventType::ControllerButtonUp;
         w.id = e.cbutton.which;
         w.button = static_cast<int>(buttonFromSdl(e.cbutton.button));
         if (w.button == static_cast<int>(ControllerButton::Unknown)) continue;
@@ -375,9 +441,7 @@ bool Window::setVsync(bool vsync) {
 
 bool Window::vsync() const { return impl_->vsync; }
 
-void Window::setRelativeMouse(bool relative) {
-  SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
-}
+void Window::setRelativeMouse(bool relative) { SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE); }
 
 void Window::setTitle(const std::string& title) {
   if (impl_->window != nullptr) SDL_SetWindowTitle(impl_->window, title.c_str());

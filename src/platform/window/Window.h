@@ -50,15 +50,29 @@ enum KeyCode : int {
 enum MouseButton : int { MouseLeft = 0, MouseRight = 1, MouseMiddle = 2, MouseBack = 3, MouseForward = 4 };
 
 enum class ControllerButton : int {
-  A, B, X, Y, Back, Guide, Start, LeftStick, RightStick, LeftShoulder, RightShoulder,
-  DpadUp, DpadDown, DpadLeft, DpadRight, Unknown
+  A,
+  B,
+  X,
+  Y,
+  Back,
+  Guide,
+  Start,
+  LeftStick,
+  RightStick,
+  LeftShoulder,
+  RightShoulder,
+  DpadUp,
+  DpadDown,
+  DpadLeft,
+  DpadRight,
+  Unknown
 };
 
 enum class ControllerAxis : int { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Unknown };
 
 enum class WindowEventType {
-  Quit,                 // the window was closed or the system asked the game to quit
-  Resized,              // width, height: the new drawable size in pixels
+  Quit,     // the window was closed or the system asked the game to quit
+  Resized,  // width, height: the new drawable size in pixels
   FocusLost,
   FocusGained,
   WillEnterBackground,  // the app is about to be paused (Android, iOS): save and pause now
@@ -66,20 +80,20 @@ enum class WindowEventType {
   WillEnterForeground,
   DidEnterForeground,
   LowMemory,
-  KeyDown,              // key, repeat
-  KeyUp,                // key
-  MouseMotion,          // x, y: position in drawable pixels; dx, dy: relative motion in pixels
-  MouseButtonDown,      // button (MouseButton), x, y
-  MouseButtonUp,        // button, x, y
-  MouseWheel,           // dx, dy: scroll steps (dy > 0 away from the user)
-  FingerDown,           // id, x, y: position 0..1 of the drawable size; value: pressure
-  FingerUp,             // id, x, y
-  FingerMotion,         // id, x, y, dx, dy (also 0..1)
-  ControllerAdded,      // id
-  ControllerRemoved,    // id
-  ControllerAxisMoved,  // id, axis, value: -1..1 for sticks (y down positive), 0..1 for triggers
-  ControllerButtonDown, // id, button (ControllerButton)
-  ControllerButtonUp,   // id, button
+  KeyDown,               // key, repeat
+  KeyUp,                 // key
+  MouseMotion,           // x, y: position in drawable pixels; dx, dy: relative motion in pixels
+  MouseButtonDown,       // button (MouseButton), x, y
+  MouseButtonUp,         // button, x, y
+  MouseWheel,            // dx, dy: scroll steps (dy > 0 away from the user)
+  FingerDown,            // id, x, y: position 0..1 of the drawable size; value: pressure
+  FingerUp,              // id, x, y
+  FingerMotion,          // id, x, y, dx, dy (also 0..1)
+  ControllerAdded,       // id
+  ControllerRemoved,     // id
+  ControllerAxisMoved,   // id, axis, value: -1..1 for sticks (y down positive), 0..1 for triggers
+  ControllerButtonDown,  // id, button (ControllerButton)
+  ControllerButtonUp,    // id, button
 };
 
 struct WindowEvent {
@@ -106,7 +120,7 @@ struct WindowSettings {
   bool fullscreen = false;  // desktop-sized borderless fullscreen
   bool resizable = true;
   bool visible = true;
-  int msaaSamples = 0;      // 0 for none
+  int msaaSamples = 0;  // 0 for none
 };
 
 class Window {

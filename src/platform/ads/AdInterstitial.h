@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/ads/AdEvent.h"
-#include "platform/ads/AdRequest.h"
+#include "platform/ads/AdLoadRequest.h"
 #include "platform/ads/AdTypes.h"
 
 namespace sky {
@@ -16,12 +16,12 @@ namespace ads_detail {
 struct AdState;
 }
 
-class InterstitialAd {
+class AdInterstitial {
  public:
-  explicit InterstitialAd(std::string adUnitId);
+  explicit AdInterstitial(std::string adUnitId);
 
   // Asks the network for an ad; loaded or failed-to-load follows in a later pump.
-  void loadAd(const AdRequest& request);
+  void load(const AdLoadRequest& request);
   // Whether an ad has arrived and has not been shown yet.
   bool isLoaded() const;
   // Puts the loaded ad on screen (opening, then closed when it ends). Does nothing when not loaded
@@ -32,9 +32,9 @@ class InterstitialAd {
 
   AdEvent<>& onLoaded();
   AdEvent<const std::string&>& onFailedToLoad();  // the network's message
-  AdEvent<>& onOpening();                          // on screen
-  AdEvent<>& onClosed();                           // off screen again
-  AdEvent<>& onLeavingApplication();               // the player tapped it
+  AdEvent<>& onOpening();                         // on screen
+  AdEvent<>& onClosed();                          // off screen again
+  AdEvent<>& onLeavingApplication();              // the player tapped it
 
  private:
   std::shared_ptr<ads_detail::AdState> state_;

@@ -8,9 +8,9 @@
 
 namespace sky {
 
-class NativeExpressAdView : public PlacedAdView {
+class AdNativeView : public PlacedAdView {
  public:
-  NativeExpressAdView(std::string adUnitId, AdSize size, AdPosition position)
+  AdNativeView(std::string adUnitId, AdSize size, AdPosition position)
       : PlacedAdView(AdKind::NativeExpress, std::move(adUnitId), size, position) {}
 };
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/ads/AdEvent.h"
-#include "platform/ads/AdRequest.h"
+#include "platform/ads/AdLoadRequest.h"
 #include "platform/ads/AdTypes.h"
 
 namespace sky {
@@ -15,13 +15,13 @@ namespace ads_detail {
 struct AdState;
 }
 
-class RewardBasedVideoAd {
+class AdRewardedVideo {
  public:
   // The one rewarded-video object of the process.
-  static RewardBasedVideoAd& instance();
+  static AdRewardedVideo& instance();
 
   // Asks the network for a video for `adUnitId`; loaded or failed-to-load follows in a later pump.
-  void loadAd(const AdRequest& request, const std::string& adUnitId);
+  void load(const AdLoadRequest& request, const std::string& adUnitId);
   // Whether a video has arrived and has not been shown yet.
   bool isLoaded() const;
   // Plays the loaded video (opening, started; rewarded at its end; closed). Does nothing when not
@@ -33,14 +33,14 @@ class RewardBasedVideoAd {
 
   AdEvent<>& onLoaded();
   AdEvent<const std::string&>& onFailedToLoad();  // the network's message
-  AdEvent<>& onOpening();                          // on screen
-  AdEvent<>& onStarted();                          // the video starts playing
-  AdEvent<const Reward&>& onRewarded();            // watched to the end
-  AdEvent<>& onClosed();                           // off screen again
-  AdEvent<>& onLeavingApplication();               // the player tapped it
+  AdEvent<>& onOpening();                         // on screen
+  AdEvent<>& onStarted();                         // the video starts playing
+  AdEvent<const Reward&>& onRewarded();           // watched to the end
+  AdEvent<>& onClosed();                          // off screen again
+  AdEvent<>& onLeavingApplication();              // the player tapped it
 
  private:
-  RewardBasedVideoAd();
+  AdRewardedVideo();
   std::shared_ptr<ads_detail::AdState> state_;
 };
 

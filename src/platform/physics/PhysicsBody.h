@@ -11,7 +11,7 @@ namespace sky {
 
 class PhysicsSystem;
 
-class Rigidbody : public Component {
+class PhysicsBody : public Component {
  public:
   float mass = 1.0f;          // kilograms
   float drag = 0.0f;          // each second the body loses drag x its speed

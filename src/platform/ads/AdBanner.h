@@ -9,9 +9,9 @@
 
 namespace sky {
 
-class BannerView : public PlacedAdView {
+class AdBanner : public PlacedAdView {
  public:
-  BannerView(std::string adUnitId, AdSize size, AdPosition position)
+  AdBanner(std::string adUnitId, AdSize size, AdPosition position)
       : PlacedAdView(AdKind::Banner, std::move(adUnitId), size, position) {}
 };
 

@@ -1,5 +1,5 @@
 // Rigid bodies: the component's side of a simulated body.
-#include "platform/physics/Rigidbody.h"
+#include "platform/physics/PhysicsBody.h"
 
 #include "platform/core/Registry.h"
 #include "platform/physics/PhysicsSystem.h"
@@ -8,7 +8,7 @@ namespace sky {
 namespace {
 
 // The world and body of a rigid body, brought up to date; null world when there is none.
-PhysicsWorld* worldOf(PhysicsSystem* s, const Rigidbody& rb, BodyId& body) {
+PhysicsWorld* worldOf(PhysicsSystem* s, const PhysicsBody& rb, BodyId& body) {
   if (s == nullptr) return nullptr;
   s->flush();
   body = s->bodyOf(rb);
@@ -17,106 +17,107 @@ PhysicsWorld* worldOf(PhysicsSystem* s, const Rigidbody& rb, BodyId& body) {
 
 }  // namespace
 
-PhysicsSystem* Rigidbody::system() const {
+PhysicsSystem* PhysicsBody::system() const {
   if (system_ == nullptr) system_ = PhysicsSystem::current();
   return system_;
 }
 
-void Rigidbody::onShow() {
+void PhysicsBody::onShow() {
   if (PhysicsSystem* s = system()) s->rigidbodyShown(*this);
 }
 
-void Rigidbody::onHide() {
+void PhysicsBody::onHide() {
   if (PhysicsSystem* s = system()) s->rigidbodyHidden(*this);
 }
 
-void Rigidbody::onDestroy() {
+void PhysicsBody::onDestroy() {
   if (live_) onHide();
 }
 
-Vec3 Rigidbody::velocity() const {
+Vec3 PhysicsBody::velocity() const {
   BodyId b;
   PhysicsWorld* w = worldOf(system(), *this, b);
   return w ? w->velocity(b) : Vec3(0.0f);
 }
 
-void Rigidbody::setVelocity(const Vec3& v) {
+void PhysicsBody::setVelocity(const Vec3& v) {
   BodyId b;
   if (PhysicsWorld* w = worldOf(system(), *this, b)) w->setVelocity(b, v);
 }
 
-Vec3 Rigidbody::angularVelocity() const {
+Vec3 PhysicsBody::angularVelocity() const {
   BodyId b;
   PhysicsWorld* w = worldOf(system(), *this, b);
   return w ? w->angularVelocity(b) : Vec3(0.0f);
 }
 
-void Rigidbody::setAngularVelocity(const Vec3& v) {
+void PhysicsBody::setAngularVelocity(const Vec3& v) {
   BodyId b;
   if (PhysicsWorld* w = worldOf(system(), *this, b)) w->setAngularVelocity(b, v);
 }
 
-Vec3 Rigidbody::worldCenterOfMass() const {
+Vec3 PhysicsBody::worldCenterOfMass() const {
   BodyId b;
   PhysicsWorld* w = worldOf(system(), *this, b);
   return w ? w->centreOfMass(b) : transform().position();
 }
 
-void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
+void PhysicsBody::AddForce(const Vec3& force, ForceMode mode) {
   BodyId b;
   if (PhysicsWorld* w = worldOf(system(), *this, b)) w->addForce(b, force, mode);
 }
 
-void Rigidbody::AddRelativeForce(const Vec3& force, ForceMode mode) {
+void PhysicsBody::AddRelativeForce(const Vec3& force, ForceMode mode) {
   BodyId b;
   if (PhysicsWorld* w = worldOf(system(), *this, b)) w->addRelativeForce(b, force, mode);
 }
 
-void Rigidbody::AddForceAtPosition(const Vec3& force, const Vec3& position, ForceMode mode) {
+void PhysicsBody::AddForceAtPosition(const Vec3& force, const Vec3& position, ForceMode mode) {
   BodyId b;
   if (PhysicsWorld* w = worldOf(system(), *this, b)) w->addForceAtPosition(b, force, position, mode);
 }
 
-void Rigidbody::AddTorque(const Vec3& torque, ForceMode mode) {
+void PhysicsBody::AddTorque(const Vec3& torque, ForceMode mode) {
   BodyId b;
   if (PhysicsWorld* w = worldOf(system(), *this, b)) w->addTorque(b, torque, mode);
 }
 
-void Rigidbody::AddExplosionForce(float force, const Vec3& position, float radius, float upwardsModifier,
-                                  ForceMode mode) {
+void PhysicsBody::AddExplosionForce(float force, const Vec3& position, float radius, float upwardsModifier,
+                                    ForceMode mode) {
   BodyId b;
-  if (PhysicsWorld* w = worldOf(system(), *this, b)) w->addExplosionForce(b, force, position, radius, upwardsModifier, mode);
+  if (PhysicsWorld* w = worldOf(system(), *this, b))
+    w->addExplosionForce(b, force, position, radius, upwardsModifier, mode);
 }
 
-bool Rigidbody::isSleeping() const {
+bool PhysicsBody::isSleeping() const {
   BodyId b;
   PhysicsWorld* w = worldOf(system(), *this, b);
   return w != nullptr && w->isSleeping(b);
 }
 
-void Rigidbody::WakeUp() {
+void PhysicsBody::WakeUp() {
   BodyId b;
   if (PhysicsWorld* w = worldOf(system(), *this, b)) w->wakeUp(b);
 }
 
-bool Rigidbody::inWorld() const {
+bool PhysicsBody::inWorld() const {
   BodyId b;
   return worldOf(system(), *this, b) != nullptr;
 }
 
-void Rigidbody::refresh() {
+void PhysicsBody::refresh() {
   if (PhysicsSystem* s = system()) s->rigidbodyChanged(*this);
 }
 
-static const bool registered = registerComponent<Rigidbody>("Rigidbody", [](auto& t) {
-  t.field("mass", &Rigidbody::mass)
-      .field("drag", &Rigidbody::drag)
-      .field("angularDrag", &Rigidbody::angularDrag)
-      .field("useGravity", &Rigidbody::useGravity)
-      .field("isKinematic", &Rigidbody::isKinematic)
-      .field("freezeRotation", &Rigidbody::freezeRotation)
-      .op("WakeUp", &Rigidbody::WakeUp)
-      .op("refresh", &Rigidbody::refresh);
+static const bool registered = registerComponent<PhysicsBody>("PhysicsBody", [](auto& t) {
+  t.field("mass", &PhysicsBody::mass)
+      .field("drag", &PhysicsBody::drag)
+      .field("angularDrag", &PhysicsBody::angularDrag)
+      .field("useGravity", &PhysicsBody::useGravity)
+      .field("isKinematic", &PhysicsBody::isKinematic)
+      .field("freezeRotation", &PhysicsBody::freezeRotation)
+      .op("WakeUp", &PhysicsBody::WakeUp)
+      .op("refresh", &PhysicsBody::refresh);
 });
 
 }  // namespace sky
