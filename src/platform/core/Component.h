@@ -71,8 +71,11 @@ class Component {
   bool started() const { return started_; }
 
   // --- routines and delayed calls ---
-  // Starts a routine owned by this component; runs it at once up to its first wait.
-  void startRoutine(Task task);
+  // Starts a routine owned by this component; runs it at once up to its first wait. The id
+  // stops it on its own (0 when it already finished).
+  RoutineId startRoutine(Task task);
+  // Stops one routine of this component.
+  void stopRoutine(RoutineId id);
   // Stops every routine of this component.
   void stopRoutines();
   // Calls the operation `op` of this component by name after `seconds` of game time.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
+#include <exception>
 
 #include "platform/core/Scenes.h"
 #include "platform/device/Device.h"
@@ -218,8 +219,11 @@ void Runtime::hideComponent(Component& c) {
 }
 
 void Runtime::killOwnedBy(const SceneObject& o) {
-  for (auto& r : routines_)
-    if (!r.dead && &r.owner->object() == &o) r.dead = true;
+  for (auto& r : routines_) {
+    if (r.dead) continue;
+    const Component* c = r.owner.get();
+    if (!c || &c->object() == &o) r.dead = true;
+  }
 }
 
 void Runtime::indexTag(SceneObject& o) {
@@ -274,14 +278,19 @@ void Runtime::destroy(SceneObject* o, float delay) {
 void Runtime::destroy(Component* c) {
   if (!c || c->destroyed_) return;
   if (c->shown_) hideComponent(*c);
+  const Ref<Component> owner(c);
   for (auto& r : routines_)
-    if (r.owner == c) r.dead = true;
+    if (r.owner == owner) r.dead = true;
   pendingComponentDestroy_.push_back(c);
 }
 
 void Runtime::destroyTree(SceneObject& o, std::vector<SceneObject*>& doomed) {
-  for (Transform* ch : o.transform_.children_) destroyTree(ch->object(), doomed);
-  for (auto& c : o.components_) {
+  o.doomed_ = true;
+  // Index-based: a destruction hook may still add a child, which then goes with its parent.
+  for (std::size_t i = 0; i < o.transform_.children_.size(); ++i)
+    destroyTree(o.transform_.children_[i]->object(), doomed);
+  for (std::size_t i = 0; i < o.components_.size(); ++i) {
+    Component* c = o.components_[i].get();
     if (c->destroyed_) continue;
     c->destroyed_ = true;
     if (c->created_) c->onDestroy();
@@ -289,9 +298,8 @@ void Runtime::destroyTree(SceneObject& o, std::vector<SceneObject*>& doomed) {
   doomed.push_back(&o);
 }
 
-void Runtime::flushDestroyed() {
-  std::vector<SceneObject*> doomed;
-  bool singleComponents = false;
+// Destruction hooks, until no hook asks for more; objects marked twice go once.
+void Runtime::runDestroyHooks(std::vector<SceneObject*>& doomed, bool& singleComponents) {
   while (!pendingDestroy_.empty() || !pendingComponentDestroy_.empty()) {
     auto comps = std::move(pendingComponentDestroy_);
     pendingComponentDestroy_.clear();
@@ -304,44 +312,66 @@ void Runtime::flushDestroyed() {
     }
     auto objs = std::move(pendingDestroy_);
     pendingDestroy_.clear();
-    for (SceneObject* o : objs) {
-      if (std::find(doomed.begin(), doomed.end(), o) != doomed.end()) continue;
-      destroyTree(*o, doomed);
-    }
+    for (SceneObject* o : objs)
+      if (!o->doomed_) destroyTree(*o, doomed);
   }
+}
+
+void Runtime::flushDestroyed() {
+  if (walking_ > 0) return;  // the end of the frame frees it
+  std::vector<SceneObject*> doomed;
+  bool singleComponents = false;
+  runDestroyHooks(doomed, singleComponents);
   if (doomed.empty() && !listsDirty_) return;
 
   // Drop routines and delayed calls of what goes away, then unlink and free.
-  auto ownerGone = [](Component* c) { return c->destroyed_; };
   for (auto& r : routines_)
-    if (ownerGone(r.owner)) r.dead = true;
+    if (!r.owner) r.dead = true;
   for (auto& d : calls_)
-    if (ownerGone(d.owner)) d.dead = true;
+    if (!d.owner) d.dead = true;
   compactLists();
-
   for (SceneObject* o : doomed) {
-    for (auto& c : o->components_) {
-      auto& list = byType_[c->type_];
-      const std::uint32_t pos = c->typeIndexPos_;
-      if (pos < list.size() && list[pos] == c.get()) {
-        list[pos] = list.back();
-        list[pos]->typeIndexPos_ = pos;
-        list.pop_back();
-      }
-      components_[c->slot_.index] = {};
-      freeComponents_.push_back(c->slot_.index);
-    }
+    for (auto& c : o->components_) unregisterComponent(*c);
     unindexTag(*o);
   }
-  // Unlink from parents that stay.
+  unlinkFromParents(doomed);
+  roots_.erase(std::remove_if(roots_.begin(), roots_.end(), [](SceneObject* r) { return r->dying_; }), roots_.end());
+  freeObjects(doomed);
+  if (singleComponents) removeSingleComponents();
+}
+
+// Takes a component out of the type index and frees its handle slot.
+void Runtime::unregisterComponent(Component& c) {
+  auto& list = byType_[c.type_];
+  const std::uint32_t pos = c.typeIndexPos_;
+  if (pos < list.size() && list[pos] == &c) {
+    list[pos] = list.back();
+    list[pos]->typeIndexPos_ = pos;
+    list.pop_back();
+  }
+  if (c.slot_.serial && components_[c.slot_.index].component == &c) {
+    components_[c.slot_.index] = {};
+    freeComponents_.push_back(c.slot_.index);
+  }
+}
+
+// Each parent that stays loses its doomed children in one pass, however many there are.
+void Runtime::unlinkFromParents(const std::vector<SceneObject*>& doomed) {
+  std::vector<Transform*> parents;
   for (SceneObject* o : doomed) {
     Transform* p = o->transform_.parent_;
-    if (p && !p->owner_->dying_) {
-      auto& ch = p->children_;
-      ch.erase(std::remove(ch.begin(), ch.end(), &o->transform_), ch.end());
-    }
+    if (!p || p->owner_->dying_ || p->owner_->doomed_) continue;
+    if (parents.empty() || parents.back() != p) parents.push_back(p);
   }
-  roots_.erase(std::remove_if(roots_.begin(), roots_.end(), [](SceneObject* r) { return r->dying_; }), roots_.end());
+  std::sort(parents.begin(), parents.end());
+  parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+  for (Transform* p : parents) {
+    auto& ch = p->children_;
+    ch.erase(std::remove_if(ch.begin(), ch.end(), [](Transform* t) { return t->owner_->doomed_; }), ch.end());
+  }
+}
+
+void Runtime::freeObjects(const std::vector<SceneObject*>& doomed) {
   for (SceneObject* o : doomed) {
     const std::uint32_t index = o->slot_.index;
     o->live_ = false;
@@ -351,34 +381,45 @@ void Runtime::flushDestroyed() {
     std::unique_ptr<SceneObject> dead = std::move(objects_[index].object);
     dead->transform_.children_.clear();
   }
-  // Components removed one by one from objects that live on.
+}
+
+// Components removed one by one from objects that live on.
+void Runtime::removeSingleComponents() {
   for (auto& slot : objects_) {
-    if (!singleComponents) break;
     if (!slot.object) continue;
     auto& cs = slot.object->components_;
     bool any = false;
     for (auto& c : cs) any = any || c->destroyed_;
     if (!any) continue;
-    for (auto& c : cs) {
-      if (!c->destroyed_) continue;
-      auto& list = byType_[c->type_];
-      const std::uint32_t pos = c->typeIndexPos_;
-      if (pos < list.size() && list[pos] == c.get()) {
-        list[pos] = list.back();
-        list[pos]->typeIndexPos_ = pos;
-        list.pop_back();
-      }
-      if (c->slot_.serial) {
-        components_[c->slot_.index] = {};
-        freeComponents_.push_back(c->slot_.index);
-      }
-    }
+    for (auto& c : cs)
+      if (c->destroyed_) unregisterComponent(*c);
     cs.erase(std::remove_if(cs.begin(), cs.end(), [](auto& c) { return c->destroyed_; }), cs.end());
   }
 }
 
+void Runtime::discardDetached(SceneObject* root) {
+  std::vector<SceneObject*> tree{root};
+  for (std::size_t i = 0; i < tree.size(); ++i)
+    for (Transform* ch : tree[i]->transform_.children_) tree.push_back(&ch->object());
+  for (SceneObject* o : tree) {
+    for (auto& c : o->components_) c->destroyed_ = true;
+    o->dying_ = o->doomed_ = true;
+  }
+  // The frame may be walking these lists: blank the entries (one pass each), the end of the
+  // frame drops them.
+  for (auto* list : {&stepList_, &lateList_, &fixedList_, &startQueue_})
+    for (Component*& e : *list)
+      if (e && e->destroyed_) e = nullptr;
+  listsDirty_ = true;
+  for (SceneObject* o : tree) {
+    for (auto& c : o->components_) unregisterComponent(*c);
+    unindexTag(*o);
+  }
+  freeObjects(tree);
+}
+
 void Runtime::compactLists() {
-  auto gone = [](Component* c) { return c->destroyed_; };
+  auto gone = [](Component* c) { return !c || c->destroyed_; };
   for (auto* list : {&stepList_, &lateList_, &fixedList_, &startQueue_})
     list->erase(std::remove_if(list->begin(), list->end(), gone), list->end());
   routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
@@ -472,25 +513,57 @@ void Runtime::collect(const TypeInfo& type, std::vector<Component*>& out, bool a
 
 // ---------------------------------------------------------------- routines and delayed calls
 
-void Runtime::startRoutine(Component& owner, Task task) {
+namespace {
+// A routine that ended on an error says so, with the error and the component that owned it.
+void reportRoutineError(Task::Handle h, const Component* owner) {
+  std::exception_ptr error = std::exchange(h.promise().error, nullptr);
+  if (!error) return;
+  std::string what = "unknown error";
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    what = e.what();
+  } catch (...) {
+  }
+  const std::string who = owner ? "'" + owner->name() + "' (" + owner->type().name + ")" : "a destroyed component";
+  Log::error("A routine of " + who + " stopped on an error: " + what);
+}
+}  // namespace
+
+RoutineId Runtime::startRoutine(Component& owner, Task task) {
   Task::Handle h = task.release();
-  if (!h) return;
+  if (!h) return 0;
   if (!owner.object().activeInScene()) {
     Log::error("Routine not started: " + owner.name() + " (" + owner.type().name + ") is not active");
     h.destroy();
-    return;
+    return 0;
   }
+  const Ref<Component> ref(&owner);
   h.resume();  // runs at once up to its first wait
-  if (h.done() || owner.destroyed_ || !owner.object().activeInScene()) {
+  reportRoutineError(h, ref.get());
+  if (h.done() || !ref || !ref->object().activeInScene()) {
     h.destroy();
-    return;
+    return 0;
   }
-  routines_.push_back({&owner, h});
+  routines_.push_back({ref, h, ++lastRoutineId_});
+  return lastRoutineId_;
+}
+
+void Runtime::stopRoutine(RoutineId id) {
+  for (auto& r : routines_)
+    if (r.id == id) r.dead = true;
 }
 
 void Runtime::stopRoutines(const Component& owner) {
+  const Ref<Component> ref(const_cast<Component*>(&owner));
   for (auto& r : routines_)
-    if (r.owner == &owner) r.dead = true;
+    if (r.owner == ref) r.dead = true;
+}
+
+bool Runtime::isRoutineRunning(RoutineId id) const {
+  for (const auto& r : routines_)
+    if (r.id == id && !r.dead) return true;
+  return false;
 }
 
 bool Runtime::waitDone(const Wait& w) const {
@@ -509,17 +582,24 @@ bool Runtime::waitDone(const Wait& w) const {
   return true;
 }
 
+// Resumes one routine if its wait is over; true when it has ended. `r` is a copy: the routine
+// may start others, which grows the list.
+bool Runtime::resumeRoutine(Routine& r) {
+  if (!r.owner) return true;
+  if (!waitDone(r.handle.promise().wait)) return false;
+  r.handle.resume();
+  reportRoutineError(r.handle, r.owner.get());
+  return r.handle.done();
+}
+
 void Runtime::runRoutines() {
+  // Routines started during this pass wait for the next frame; entries are read by index and
+  // copied, never held across a resume.
   const std::size_t n = routines_.size();
   for (std::size_t i = 0; i < n; ++i) {
+    if (routines_[i].dead || !routines_[i].handle) continue;
     Routine r = routines_[i];
-    if (r.dead || !r.handle) continue;
-    Wait& w = r.handle.promise().wait;
-    if (!waitDone(w)) continue;
-    r.handle.resume();
-    if (r.handle.done()) {
-      routines_[i].dead = true;
-    }
+    if (resumeRoutine(r)) routines_[i].dead = true;
   }
   bool anyDead = false;
   for (auto& r : routines_) anyDead = anyDead || r.dead;
@@ -540,28 +620,31 @@ void Runtime::callLater(Component& owner, std::string_view op, float seconds) {
     Log::error("Delayed call \"" + std::string(op) + "\": " + owner.type().name + " has no such operation");
     return;
   }
-  calls_.push_back({&owner, std::string(op), time_.gameTime + std::max(0.0f, seconds)});
+  calls_.push_back({Ref<Component>(&owner), std::string(op), time_.gameTime + std::max(0.0f, seconds)});
 }
 
 void Runtime::cancelCalls(const Component& owner, std::string_view op) {
+  const Ref<Component> ref(const_cast<Component*>(&owner));
   for (auto& d : calls_)
-    if (d.owner == &owner && (op.empty() || d.op == op)) d.dead = true;
+    if (d.owner == ref && (op.empty() || d.op == op)) d.dead = true;
 }
 
 bool Runtime::isCallPending(const Component& owner, std::string_view op) const {
+  const Ref<Component> ref(const_cast<Component*>(&owner));
   for (const auto& d : calls_)
-    if (!d.dead && d.owner == &owner && d.op == op) return true;
+    if (!d.dead && d.owner == ref && d.op == op) return true;
   return false;
 }
 
 void Runtime::runDelayedCalls() {
+  // Calls made during this pass are appended and wait for the next frame.
   const std::size_t n = calls_.size();
   for (std::size_t i = 0; i < n; ++i) {
     if (calls_[i].dead || time_.gameTime + kTimeEpsilon < calls_[i].due) continue;
     calls_[i].dead = true;
-    Component* owner = calls_[i].owner;
+    Component* owner = calls_[i].owner.get();
+    if (!owner) continue;
     const std::string op = calls_[i].op;
-    if (owner->destroyed_ || owner->object_->dying_) continue;
     if (const OpInfo* info = owner->type().op(op)) info->call(*owner, Value{});
   }
   calls_.erase(std::remove_if(calls_.begin(), calls_.end(), [](DelayedCall& d) { return d.dead; }), calls_.end());
@@ -573,7 +656,7 @@ void Runtime::runStarts() {
   // Components that became shown during these hooks start in the same pass.
   for (std::size_t i = 0; i < startQueue_.size(); ++i) {
     Component* c = startQueue_[i];
-    if (c->destroyed_ || c->started_) continue;
+    if (!c || c->destroyed_ || c->started_) continue;
     if (!c->isLive()) {
       c->startQueued_ = false;  // starts when shown again
       continue;
@@ -584,8 +667,19 @@ void Runtime::runStarts() {
   startQueue_.clear();
 }
 
+// Walks a hook list by index: hooks may add components (appended, run this pass) and a failed
+// spawn blanks the entries of what it built; nothing is freed until the end of the frame.
+template <class Fn>
+void Runtime::walkList(std::vector<Component*>& list, Fn fn) {
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    Component* c = list[i];
+    if (c && c->started_ && c->isLive()) fn(*c);
+  }
+}
+
 void Runtime::frame(float realDelta) {
   inFrame_ = true;
+  ++walking_;
   time_.realDelta = realDelta;
   time_.gameDelta = realDelta * time_.timeScale;
 
@@ -596,25 +690,17 @@ void Runtime::frame(float realDelta) {
   while (fixedAccumulator_ + 1e-6 >= Time::kFixedStep) {
     fixedAccumulator_ -= Time::kFixedStep;
     // Scripts push and steer first; the simulation step then acts on what they asked for.
-    for (std::size_t i = 0; i < fixedList_.size(); ++i) {
-      Component* c = fixedList_[i];
-      if (c->started_ && c->isLive()) c->onFixedStep();
-    }
+    walkList(fixedList_, [](Component& c) { c.onFixedStep(); });
     for (auto& s : systemOrder_) s->fixedStep(Time::kFixedStep);
   }
 
-  for (std::size_t i = 0; i < stepList_.size(); ++i) {
-    Component* c = stepList_[i];
-    if (c->started_ && c->isLive()) c->onStep();
-  }
+  walkList(stepList_, [](Component& c) { c.onStep(); });
   runRoutines();
   runDelayedCalls();
-  for (std::size_t i = 0; i < lateList_.size(); ++i) {
-    Component* c = lateList_[i];
-    if (c->started_ && c->isLive()) c->onLateStep();
-  }
+  walkList(lateList_, [](Component& c) { c.onLateStep(); });
 
   for (auto& s : systemOrder_) s->frameEnd();
+  --walking_;
   scenes_->endFrame();
 
   if (!delayedDestroys_.empty()) {
@@ -652,13 +738,14 @@ void Component::setEnabled(bool on) {
 }
 
 bool Component::isLive() const { return enabled_ && !destroyed_ && object_->activeInScene(); }
-void Component::startRoutine(Task task) { Runtime::current().startRoutine(*this, std::move(task)); }
+RoutineId Component::startRoutine(Task task) { return Runtime::current().startRoutine(*this, std::move(task)); }
+void Component::stopRoutine(RoutineId id) { Runtime::current().stopRoutine(id); }
 void Component::stopRoutines() { Runtime::current().stopRoutines(*this); }
 void Component::callLater(std::string_view op, float seconds) { Runtime::current().callLater(*this, op, seconds); }
 void Component::cancelCalls(std::string_view op) { Runtime::current().cancelCalls(*this, op); }
 bool Component::isCallPending(std::string_view op) const { return Runtime::current().isCallPending(*this, op); }
 
-void Task::promise_type::unhandled_exception() { Log::error("A routine stopped on an unexpected error"); }
+void Task::promise_type::unhandled_exception() { error = std::current_exception(); }
 
 WaitAwaiter waitGameSeconds(double s) {
   Wait w;

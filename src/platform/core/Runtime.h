@@ -113,8 +113,11 @@ class Runtime {
   static bool registerSystem(SystemFactory f);
 
   // ---- used by components and scene loading ----
-  void startRoutine(Component& owner, Task task);
+  // Starts a routine; its id stops it on its own (0 when it finished or could not start).
+  RoutineId startRoutine(Component& owner, Task task);
+  void stopRoutine(RoutineId id);
   void stopRoutines(const Component& owner);
+  bool isRoutineRunning(RoutineId id) const;
   void callLater(Component& owner, std::string_view op, float seconds);
   void cancelCalls(const Component& owner, std::string_view op);
   bool isCallPending(const Component& owner, std::string_view op) const;
@@ -124,8 +127,12 @@ class Runtime {
   Component* attach(SceneObject& o, const TypeInfo& type);
   // Destroys every root that does not survive loads, now (scene unload).
   void unloadScene();
-  // Runs pending destruction now (end of frame; also used by tests).
+  // Runs pending destruction now (end of frame; also used by tests). While the frame walks its
+  // lists it waits for the end of the frame.
   void flushDestroyed();
+  // Frees a tree built off-line that never entered the scene (a spawn or load that failed): no
+  // hooks ran on it, so none run now, and nothing else is touched.
+  void discardDetached(SceneObject* root);
 
   SceneObject* resolve(detail::SlotId id) const;
   Component* resolveComponent(detail::SlotId id) const;
@@ -144,12 +151,13 @@ class Runtime {
     std::uint64_t serial = 0;
   };
   struct Routine {
-    Component* owner;
+    Ref<Component> owner;
     Task::Handle handle;
+    RoutineId id = 0;
     bool dead = false;
   };
   struct DelayedCall {
-    Component* owner;
+    Ref<Component> owner;
     std::string op;
     double due;
     bool dead = false;
@@ -177,13 +185,23 @@ class Runtime {
   void runRoutines();
   void runDelayedCalls();
   bool waitDone(const Wait& w) const;
+  bool resumeRoutine(Routine& r);
   void destroyTree(SceneObject& o, std::vector<SceneObject*>& doomed);
+  void runDestroyHooks(std::vector<SceneObject*>& doomed, bool& singleComponents);
+  void unregisterComponent(Component& c);
+  void freeObjects(const std::vector<SceneObject*>& doomed);
+  void unlinkFromParents(const std::vector<SceneObject*>& doomed);
+  void removeSingleComponents();
   void compactLists();
+  template <class Fn>
+  void walkList(std::vector<Component*>& list, Fn fn);
 
   RuntimeOptions options_;
   Time time_;
   double fixedAccumulator_ = 0;
   bool inFrame_ = false;
+  int walking_ = 0;  // >0 while the frame walks its lists: destruction waits for the end of the frame
+  RoutineId lastRoutineId_ = 0;
   std::vector<ObjSlot> objects_;
   std::vector<std::uint32_t> freeObjects_;
   std::vector<CompSlot> components_;

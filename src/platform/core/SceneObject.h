@@ -136,6 +136,7 @@ class SceneObject {
   bool ownActive_ = true;
   bool activeInScene_ = false;
   bool dying_ = false;
+  bool doomed_ = false;  // its destruction hooks ran; freed by the flush under way
   bool survives_ = false;
   bool live_ = false;  // inserted into the runtime's tree
   Transform transform_;

@@ -377,8 +377,9 @@ std::vector<SceneObject*> buildDetached(Runtime& rt, const std::shared_ptr<const
   try {
     b.adoptAndApply();
   } catch (...) {
-    for (SceneObject* r : roots) rt.destroy(r);
-    rt.flushDestroyed();
+    // Only what this build made goes, at once and without hooks: the frame may be walking its
+    // lists, and everything else is destroyed at the end of the frame as always.
+    for (SceneObject* r : roots) rt.discardDetached(r);
     throw;
   }
   return roots;

@@ -1,6 +1,8 @@
 #pragma once
 // Deferred routines: C++20 coroutines owned by a component. Each wait names its clock.
 #include <coroutine>
+#include <cstdint>
+#include <exception>
 #include <functional>
 #include <utility>
 
@@ -15,11 +17,15 @@ struct Wait {
   std::function<bool()> condition;
 };
 
+// Names one running routine, so it can be stopped on its own; 0 names none.
+using RoutineId = std::uint64_t;
+
 // A routine; start it with Component::startRoutine. Move-only.
 class Task {
  public:
   struct promise_type {
     Wait wait;
+    std::exception_ptr error;  // what escaped the routine, reported by the runtime with its owner
     Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
