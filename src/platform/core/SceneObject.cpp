@@ -176,10 +176,13 @@ bool SceneObject::send(std::string_view op, const Value& arg, Receiver r) {
 }
 
 bool SceneObject::sendUpwards(std::string_view op, const Value& arg, Receiver r) {
+  // The chain is taken first: a handler may move or destroy the objects on it.
+  std::vector<ObjectRef> chain;
+  for (Transform* t = &transform_; t; t = t->parent_) chain.emplace_back(t->owner_);
   bool any = false;
-  for (Transform* t = &transform_; t; t = t->parent_) {
-    SceneObject& o = *t->owner_;
-    if (o.activeInScene()) any = o.deliver(op, arg) || any;
+  for (const ObjectRef& ref : chain) {
+    SceneObject* o = ref.get();
+    if (o && o->activeInScene()) any = o->deliver(op, arg) || any;
   }
   if (!any && r == Receiver::Required) logUnheard(op, name_);
   return any;
