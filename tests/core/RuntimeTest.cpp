@@ -289,51 +289,6 @@ TEST_F(RuntimeCore, TearDownSurvivesHooksThatCreateObjects) {
   EXPECT_EQ(Runtime::currentOrNull(), nullptr);
 }
 
-struct BadCase {
-  const char* text;
-  const char* message;
-};
-
-class BadSceneFiles : public skytest::RuntimeTest, public ::testing::WithParamInterface<BadCase> {};
-
-TEST_P(BadSceneFiles, FailWithTheFileObjectAndField) {
-  startRuntime();
-  try {
-    Scenes::parseText(GetParam().text, "Bad", "scenes/Bad.json");
-    FAIL() << "expected an error";
-  } catch (const SceneError& e) {
-    const std::string msg = e.what();
-    EXPECT_NE(msg.find("scenes/Bad.json"), std::string::npos) << msg;
-    EXPECT_NE(msg.find(GetParam().message), std::string::npos) << msg;
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BadSceneFiles,
-    ::testing::Values(
-        BadCase{R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})",
-                "object 'X': unknown component 'Nope'"},
-        BadCase{R"({"objects": [{"name": "X", "components": [{"type": "Probe", "speed": 1}]}]})",
-                "Probe: unknown field 'speed'"},
-        BadCase{R"({"objects": [{"name": "X", "components": [{"type": "Probe", "value": "ten"}]}]})",
-                "object 'X': Probe.value: expected an integer"},
-        BadCase{R"({"objects": [{"name": "X", "components": [{"type": "Probe", "other": {"ref": "ghost"}}]}]})",
-                "Probe.other: no object with id 'ghost'"},
-        BadCase{R"({"objects": [{"id": "x"}, {"id": "x"}]})", "duplicate id 'x'"},
-        BadCase{R"({"objects": [{"name": "X", "components": [{"type": "Probe", "spawnMe": "Ghost"}]}]})",
-                "unknown template 'Ghost'"},
-        BadCase{R"({"objects": [{"name": "X", "position": [1, 2]}]})", "'position' must be [x, y, z]"},
-        BadCase{R"({"objects": [ )", "not valid JSON"}));
-
-TEST_F(RuntimeCore, DanglingHandlerTargetIsCaughtAtLoad) {
-  // The handler check needs the live objects: it runs when the scene is built.
-  auto doc = Scenes::parseText(R"({"objects": [{"id": "t"}, {"name": "X", "components": [{"type": "Probe",
-                    "onPress": [{"target": "t", "call": "Ping"}]}]}]})",
-                               "Bad", "scenes/Bad.json");
-  EXPECT_THROW(runtime().scenes().instantiate(doc), SceneError);
-  EXPECT_EQ(runtime().find("X"), nullptr);
-}
-
 // Records every hook, its routine and its delayed call in one list, in the order they run.
 class Recorder : public Component {
  public:
@@ -419,6 +374,21 @@ TEST_F(RuntimeCore, ComponentAddedToAnInactiveObjectIsCreatedWhenTheObjectComesO
   r->seen.clear();
   frames(1, Time::kFixedStep);
   EXPECT_EQ(r->seen, (V{"first", "routine-start", "fixed", "step", "call", "late"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RuntimeCore, AHandleConvertedToAnotherComponentTypeIsEmptyUnlessTheComponentIsOne) {
+  SceneObject* o = runtime().create("Mixed");
+  Probe* p = o->add<Probe>();
+  Quiet* q = o->add<Quiet>();
+  const Ref<Component> anyProbe(p), anyQuiet(q);
+  EXPECT_EQ(Ref<Probe>(anyProbe).get(), p);
+  EXPECT_FALSE(Ref<Probe>(anyQuiet));
+  EXPECT_FALSE(Ref<Quiet>(Ref<Probe>(p)));
+  EXPECT_EQ(Ref<Component>(Ref<Quiet>(q)).get(), q);
 }
 
 }  // namespace

@@ -58,6 +58,42 @@ std::string fileText(const BadFile& c) {
   return R"({"templates": {"Crate": {"components": [{"type": "Gauge", "count": 1}]}}, "objects": )" + body + "}";
 }
 
+// Children inside children, `levels` deep.
+const std::string& deepChildren(int levels) {
+  static const std::string text = [levels] {
+    std::string t = R"({"objects": [)";
+    for (int i = 0; i < levels; ++i) t += R"({"name": "Level", "children": [)";
+    for (int i = 0; i < levels; ++i) t += "]}";
+    return t + "]}";
+  }();
+  return text;
+}
+
+// Templates each holding an instance of the next, `levels` deep.
+const std::string& deepTemplates(int levels) {
+  static const std::string text = [levels] {
+    std::string t = R"({"templates": {)";
+    for (int i = 0; i < levels; ++i)
+      t += "\"T" + std::to_string(i) + R"(": {"children": [{"template": "T)" + std::to_string(i + 1) + "\"}]},";
+    return t + "\"T" + std::to_string(levels) + R"(": {}}, "objects": []})";
+  }();
+  return text;
+}
+
+// A small file whose templates hold a hundred copies of the one below, three times over.
+const std::string& templateBomb() {
+  static const std::string text = [] {
+    auto hundred = [](const char* inner) {
+      std::string list;
+      for (int i = 0; i < 100; ++i) list += std::string(i ? ", " : "") + R"({"template": ")" + inner + "\"}";
+      return list;
+    };
+    return R"({"templates": {"Leaf": {}, "A": {"children": [)" + hundred("Leaf") + R"(]}, "B": {"children": [)" +
+           hundred("A") + R"(]}, "C": {"children": [)" + hundred("B") + R"(]}}, "objects": []})";
+  }();
+  return text;
+}
+
 class BadSceneOnDisk : public skytest::RuntimeTest, public ::testing::WithParamInterface<BadFile> {
  protected:
   void SetUp() override {
@@ -93,6 +129,7 @@ TEST_P(BadSceneOnDisk, LoadNowThrowsNamingFileObjectAndField) {
     expectNamesFileObjectAndField(e.what());
   }
   expectGoodSceneStillRuns();
+  EXPECT_EQ(runtime().objectCount(), 1u);  // nothing of the broken scene is left over
 }
 
 TEST_P(BadSceneOnDisk, LoadByNameOrIndexIsRefusedAndTheSceneStays) {
@@ -140,45 +177,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "duplicate id 'lamp'"},
         BadFile{"DuplicateIdInChildren", R"([{"id": "rig", "children": [{"id": "eye"}, {"id": "eye"}]}])", "eye",
                 "duplicate id 'eye'"},
-        BadFile{"NotJson", R"({"objects": [)", "", "not valid JSON"}),
-    [](const ::testing::TestParamInfo<BadFile>& p) { return std::string(p.param.label); });
-
-// Faults that show only while the objects are built (what a reference or handler points at):
-// a load by name is accepted, fails when it would take effect, and the running scene stays.
-class BrokenWhileBuilding : public BadSceneOnDisk {};
-
-TEST_P(BrokenWhileBuilding, LoadNowThrowsAndTheSceneStays) {
-  try {
-    runtime().scenes().loadNow("Bad");
-    FAIL() << "expected an error";
-  } catch (const SceneError& e) {
-    expectNamesFileObjectAndField(e.what());
-  }
-  expectGoodSceneStillRuns();
-  EXPECT_EQ(runtime().objectCount(), 1u);  // nothing of the broken scene is left over
-}
-
-TEST_P(BrokenWhileBuilding, LoadByNameFailsAtTheSwitchAndTheSceneStays) {
-  EXPECT_TRUE(runtime().scenes().load("Bad"));
-  frames(1);
-  ASSERT_EQ(log_.lines().size(), 1u);
-  expectNamesFileObjectAndField(log_.lines()[0]);
-  expectGoodSceneStillRuns();
-  EXPECT_EQ(runtime().objectCount(), 1u);
-
-  log_.clear();
-  auto op = runtime().scenes().loadAsync(1);
-  frames(2);
-  EXPECT_TRUE(op->done());
-  EXPECT_TRUE(op->failed());
-  ASSERT_EQ(log_.lines().size(), 1u);
-  expectNamesFileObjectAndField(log_.lines()[0]);
-  expectGoodSceneStillRuns();
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BrokenWhileBuilding,
-    ::testing::Values(
+        BadFile{"NotJson", R"({"objects": [)", "", "not valid JSON"},
+        BadFile{"ShortPosition", R"([{"name": "Lamp", "position": [1, 2]}])", "Lamp", "'position' must be [x, y, z]"},
+        // What a reference or handler points at is resolved at load, as the build would.
         BadFile{"HandlerTargetLacksTheHandler",
                 R"([{"id": "t", "name": "Target"}, {"name": "Lamp", "components": [{"type": "Gauge",
                     "onPress": {"target": "t", "call": "Reset"}}]}])",
@@ -193,7 +194,43 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"ReferenceToAMissingChild",
                 R"([{"id": "t", "children": [{"name": "Leg"}]}, {"name": "Lamp", "components": [{"type": "Gauge",
                     "other": {"ref": "t/Arm"}}]}])",
-                "Lamp", "Gauge.other: object 't' has no child 'Arm'"}),
+                "Lamp", "Gauge.other: object 't' has no child 'Arm'"},
+        // Inside a template, only the template's own objects can be named: a spawn builds nothing else.
+        BadFile{"TemplateReferenceOutsideItself",
+                R"({"templates": {"Crate": {"components": [{"type": "Gauge", "other": {"ref": "keeper"}}]}},
+                    "objects": [{"id": "keeper"}]})",
+                "Crate", "template 'Crate': object 'Crate': Gauge.other: no object with id 'keeper'"},
+        BadFile{"TemplateComponentReferenceToAPartWithoutIt",
+                R"({"templates": {"Crate": {"children": [{"id": "lid"}],
+                    "components": [{"type": "Gauge", "peer": {"ref": "lid"}}]}}, "objects": []})",
+                "Crate", "template 'Crate': object 'Crate': Gauge.peer: object 'lid' has no Gauge"},
+        BadFile{"TemplateHandlerWithoutTheOperation",
+                R"({"templates": {"Crate": {"id": "box", "components": [{"type": "Gauge",
+                    "onPress": {"target": "box", "call": "Open"}}]}}, "objects": []})",
+                "box", "template 'Crate': object 'box': Gauge.onPress: object 'box' has no handler Open"},
+        BadFile{"TemplateInstanceReachingIntoTheScene",
+                R"({"templates": {"Crate": {"components": [{"type": "Gauge", "other": {"ref": "keeper"}}]}},
+                    "objects": [{"id": "keeper"}, {"name": "Box", "template": "Crate"}]})",
+                "Crate", "Gauge.other: no object with id 'keeper'"},
+        // Values the JSON library would refuse with an exception of its own.
+        BadFile{"NumberTooLargeForAnyField", "{\"objects\": [\n{\"name\": \"Lamp\", \"position\": [1e400, 0, 0]}]}", "",
+                "line 2: the number 1e400 is too large for any field"},
+        BadFile{"PositionBeyondAFloat", R"([{"name": "Lamp", "position": [1e39, 0, 0]}])", "Lamp",
+                "'position': number out of range"},
+        BadFile{"IntegerBeyondAnInt", R"([{"name": "Lamp", "components": [{"type": "Gauge", "count": 10000000000}]}])",
+                "Lamp", "Gauge.count: integer out of range"},
+        BadFile{"LayerBeyondAnInt", R"([{"name": "Lamp", "layer": 4294967297}])", "Lamp",
+                "'layer' must be an integer 0 to 31"},
+        BadFile{"IdNotAString", R"([{"id": 5}])", "", "'id' must be a string"},
+        BadFile{"NameNotAString", R"([{"name": 5}])", "", "'name' must be a string"},
+        BadFile{"HandlerComponentNotAString",
+                R"([{"id": "t", "components": [{"type": "Gauge"}]}, {"name": "Lamp", "components": [{"type": "Gauge",
+                    "onPress": {"target": "t", "call": "Reset", "component": 5}}]}])",
+                "Lamp", "Gauge.onPress: 'component' must be a component type name"},
+        // Limits that keep a broken file from taking the stack or the memory.
+        BadFile{"ChildrenNestedTooDeep", deepChildren(20000).c_str(), "", "children nested deeper than 256 levels"},
+        BadFile{"TemplatesNestedTooDeep", deepTemplates(300).c_str(), "", "children nested deeper than 256 levels"},
+        BadFile{"TemplatesExpandingBeyondAMillionObjects", templateBomb().c_str(), "", "more than 1000000 objects"}),
     [](const ::testing::TestParamInfo<BadFile>& p) { return std::string(p.param.label); });
 
 class UnknownScene : public skytest::RuntimeTest {
@@ -257,25 +294,30 @@ GameRun runGame(const std::string& env, const std::string& args) {
 // field in its message; the game's own components are used, as the executable holds no others.
 TEST(GameCommandLine, BrokenStartSceneExitsNonZeroNamingFileObjectAndField) {
   skytest::TempDir scenes, data;
-  scenes.write("build.json", R"({"scenes": ["Bad"]})");
+  scenes.write("build.json", R"({"scenes": ["Bad", "Stranger"]})");
   scenes.write("Bad.json",
                R"({"objects": [{"name": "Speaker", "components": [{"type": "AudioSource", "volume": "loud"}]}]})");
+  // A component the game's build does not hold (this test program registers it) is unknown there.
+  scenes.write("Stranger.json", R"({"objects": [{"name": "Dial", "components": [{"type": "Gauge"}]}]})");
   const std::string common = "--headless --frames 2 --data-dir '" + data.str() + "'";
   const std::string env = "SKYHUNT_SCENES_DIR='" + scenes.str() + "' ";
   struct Case {
     std::string args;
     std::vector<std::string> named;
+    int code;
   };
   const Case cases[] = {
-      {common, {scenes.str() + "/Bad.json", "object 'Speaker'", "AudioSource.volume", "expected a number"}},
-      {common + " --scene Bad", {scenes.str() + "/Bad.json", "object 'Speaker'", "AudioSource.volume"}},
-      {common + " --scene Nowhere", {"Nowhere"}},
+      {common, {scenes.str() + "/Bad.json", "object 'Speaker'", "AudioSource.volume", "expected a number"}, 1},
+      {common + " --scene Bad", {scenes.str() + "/Bad.json", "object 'Speaker'", "AudioSource.volume"}, 1},
+      {common + " --scene Stranger",
+       {scenes.str() + "/Stranger.json", "object 'Dial'", "unknown component 'Gauge'"},
+       1},
+      {common + " --scene Nowhere", {"Nowhere"}, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     const GameRun r = runGame(env, c.args);
-    EXPECT_NE(r.code, 0) << r.output;
-    EXPECT_NE(r.code, -1) << r.output;
+    EXPECT_EQ(r.code, c.code) << r.output;
     for (const std::string& part : c.named)
       EXPECT_NE(r.output.find(part), std::string::npos) << part << "\n" << r.output;
   }

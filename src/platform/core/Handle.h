@@ -2,6 +2,7 @@
 // Handles to scene objects and components: an index plus a serial number that is never
 // reused in the process, so a handle reads as empty once its target is destroyed.
 #include <cstdint>
+#include <type_traits>
 
 namespace sky {
 
@@ -42,8 +43,9 @@ class Ref {
  public:
   Ref() = default;
   Ref(T* c) : id_(c ? detail::componentSlot(c) : detail::SlotId{}) {}  // NOLINT
+  // From a handle of another component type: empty unless the component is a T.
   template <class U>
-  Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.get())) {}  // NOLINT
+  Ref(const Ref<U>& o) : Ref(convert(o.get())) {}  // NOLINT
 
   T* get() const { return id_.serial ? static_cast<T*>(detail::resolveComponent(id_)) : nullptr; }
   T* operator->() const { return get(); }
@@ -53,6 +55,13 @@ class Ref {
   void reset() { id_ = {}; }
 
  private:
+  template <class U>
+  static T* convert(U* c) {
+    if constexpr (std::is_base_of_v<T, U>)
+      return c;
+    else
+      return dynamic_cast<T*>(c);
+  }
   detail::SlotId id_;
 };
 

@@ -118,18 +118,15 @@ void FieldCodec<Vec4>::read(const Json& j, Vec4& out, FieldContext& ctx) {
   }
   if (!j.is_array() || (j.size() != 3 && j.size() != 4)) ctx.fail("expected a colour [r, g, b] or [r, g, b, a]");
   float v[4] = {0, 0, 0, 1};
-  for (std::size_t i = 0; i < j.size(); ++i) {
-    if (!j[i].is_number()) ctx.fail("expected a colour [r, g, b] or [r, g, b, a]");
-    v[i] = j[i].get<float>();
-  }
+  for (std::size_t i = 0; i < j.size(); ++i) v[i] = readFloat(j[i], ctx, "a colour [r, g, b] or [r, g, b, a]");
   out = Vec4(v[0], v[1], v[2], v[3]);
 }
 
 static Value readArg(const Json& j, FieldContext& ctx) {
   if (j.is_null()) return {};
   if (j.is_boolean()) return j.get<bool>();
-  if (j.is_number_integer()) return j.get<int>();
-  if (j.is_number()) return j.get<float>();
+  if (j.is_number_integer()) return readInt(j, ctx);
+  if (j.is_number()) return readFloat(j, ctx);
   if (j.is_string()) return j.get<std::string>();
   if (j.is_array() && j.size() == 3) {
     Vec3 v;
@@ -145,18 +142,28 @@ void FieldCodec<Binding>::read(const Json& j, Binding& out, FieldContext& ctx) {
     ctx.fail("expected a handler {\"target\": id, \"call\": name, \"arg\": value}");
   out.call = j["call"].get<std::string>();
   out.arg = j.contains("arg") ? readArg(j["arg"], ctx) : Value{};
-  out.component = j.value("component", std::string());
+  out.component.clear();
+  if (j.contains("component")) {
+    if (!j["component"].is_string()) ctx.fail("'component' must be a component type name");
+    out.component = j["component"].get<std::string>();
+  }
   if (!out.component.empty() && !TypeInfo::find(out.component))
     ctx.fail("handler names unknown component type '" + out.component + "'");
   const std::string target = refName(j["target"], ctx);
+  const std::string missing =
+      "object '" + target + "' has no handler " + out.call + " taking " + argKindName(kindOf(out.arg));
   SceneObject* o = ctx.resolveObject(target);
-  if (!o) return;  // checking a template
+  if (!o) {
+    if (ctx.checking() && !ctx.describedWithHandler(target, out.component, out.call, kindOf(out.arg)))
+      ctx.fail(missing);
+    return;
+  }
   out.target = o;
   for (const auto& c : o->components()) {
     if (!out.component.empty() && !c->type().isA(*TypeInfo::find(out.component))) continue;
     if (c->type().op(out.call, kindOf(out.arg))) return;
   }
-  ctx.fail("object '" + target + "' has no handler " + out.call + " taking " + argKindName(kindOf(out.arg)));
+  ctx.fail(missing);
 }
 
 }  // namespace sky

@@ -3,7 +3,10 @@
 // operations reachable by name. One table serves scene loading, buttons, delayed calls
 // and messages.
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -36,8 +39,15 @@ class FieldContext {
   // The object a reference names; null while only checking a template.
   virtual SceneObject* resolveObject(const std::string& ref) = 0;
   virtual TemplateRef resolveTemplate(const std::string& name) = 0;
-  // True while checking a template that is not being spawned.
+  // True while checking a file at load, before anything is built.
   virtual bool checking() const = 0;
+  // While checking: whether the object `ref` names is described with a component of `type`
+  // (and, for a handler, one with the operation `call` taking `arg`; `component` may narrow it).
+  virtual bool describedWith(const std::string& ref, const TypeInfo& type) { return true; }
+  virtual bool describedWithHandler(const std::string& ref, const std::string& component, const std::string& call,
+                                    ArgKind arg) {
+    return true;
+  }
   [[noreturn]] virtual void fail(const std::string& what) = 0;
 };
 
@@ -220,24 +230,42 @@ T* SceneObject::add() {
 
 // ---- field codecs ----
 
+// Whole numbers that fit an int; other numbers that fit a float (both finite).
+inline bool fitsInt(const Json& j) {
+  if (j.is_number_unsigned()) return j.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT32_MAX);
+  if (!j.is_number_integer()) return false;
+  const std::int64_t v = j.get<std::int64_t>();
+  return v >= INT32_MIN && v <= INT32_MAX;
+}
+inline bool fitsFloat(const Json& j) {
+  if (!j.is_number()) return false;
+  const double v = j.get<double>();
+  return std::isfinite(v) && std::fabs(v) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+inline int readInt(const Json& j, FieldContext& ctx) {
+  if (!j.is_number_integer()) ctx.fail("expected an integer");
+  if (!fitsInt(j)) ctx.fail("integer out of range");
+  return j.get<int>();
+}
+inline float readFloat(const Json& j, FieldContext& ctx, const std::string& what = "a number") {
+  if (!j.is_number()) ctx.fail("expected " + what);
+  if (!fitsFloat(j)) ctx.fail("number out of range");
+  return j.get<float>();
+}
+
 template <>
 struct FieldCodec<int> {
-  static void read(const Json& j, int& out, FieldContext& ctx) {
-    if (!j.is_number_integer()) ctx.fail("expected an integer");
-    out = j.get<int>();
-  }
+  static void read(const Json& j, int& out, FieldContext& ctx) { out = readInt(j, ctx); }
 };
 template <>
 struct FieldCodec<float> {
-  static void read(const Json& j, float& out, FieldContext& ctx) {
-    if (!j.is_number()) ctx.fail("expected a number");
-    out = j.get<float>();
-  }
+  static void read(const Json& j, float& out, FieldContext& ctx) { out = readFloat(j, ctx); }
 };
 template <>
 struct FieldCodec<double> {
   static void read(const Json& j, double& out, FieldContext& ctx) {
     if (!j.is_number()) ctx.fail("expected a number");
+    if (!std::isfinite(j.get<double>())) ctx.fail("number out of range");
     out = j.get<double>();
   }
 };
@@ -257,18 +285,12 @@ struct FieldCodec<std::string> {
 };
 template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
-  static void read(const Json& j, E& out, FieldContext& ctx) {
-    if (!j.is_number_integer()) ctx.fail("expected an integer");
-    out = static_cast<E>(j.get<int>());
-  }
+  static void read(const Json& j, E& out, FieldContext& ctx) { out = static_cast<E>(readInt(j, ctx)); }
 };
 template <int N>
 inline void readFloats(const Json& j, float* out, FieldContext& ctx, const char* what) {
   if (!j.is_array() || j.size() != N) ctx.fail(std::string("expected ") + what);
-  for (int i = 0; i < N; ++i) {
-    if (!j[i].is_number()) ctx.fail(std::string("expected ") + what);
-    out[i] = j[i].get<float>();
-  }
+  for (int i = 0; i < N; ++i) out[i] = readFloat(j[i], ctx, what);
 }
 template <>
 struct FieldCodec<Vec2> {
@@ -312,7 +334,12 @@ struct FieldCodec<Ref<T>> {
     }
     const std::string name = refName(j, ctx);
     SceneObject* o = ctx.resolveObject(name);
-    if (!o) return;  // checking a template
+    if (!o) {
+      // Checking at load: the description must hold the component.
+      if (ctx.checking() && !ctx.describedWith(name, TypeInfo::of<T>()))
+        ctx.fail("object '" + name + "' has no " + TypeInfo::of<T>().name);
+      return;
+    }
     T* c = o->get<T>();
     if (!c) ctx.fail("object '" + name + "' has no " + TypeInfo::of<T>().name);
     out = c;

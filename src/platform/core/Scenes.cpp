@@ -1,5 +1,6 @@
 #include "platform/core/Scenes.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,47 @@ std::string dirOf(const std::string& path) {
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
+// Limits that keep a broken or hostile file from taking the stack or the memory.
+constexpr int kMaxDepth = 256;                // levels of children and template instances
+constexpr std::size_t kMaxObjects = 1000000;  // objects one file may expand to
+
+// Parses JSON text; a number too large for any field names its line (the parser gives none).
+Json parseJson(const std::string& text, const std::string& path) {
+  try {
+    return Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    throw SceneError(path + ": not valid JSON: " + e.what());
+  } catch (const Json::exception& e) {
+    const std::string what = e.what();
+    const auto open = what.find('\''), close = what.rfind('\'');
+    std::string where;
+    if (open != std::string::npos && close > open) {
+      const std::string token = what.substr(open + 1, close - open - 1);
+      const auto at = text.find(token);
+      if (at != std::string::npos)
+        where =
+            "line " + std::to_string(1 + std::count(text.begin(), text.begin() + static_cast<long>(at), '\n')) + ": ";
+      throw SceneError(path + ": " + where + "the number " + token + " is too large for any field");
+    }
+    throw SceneError(path + ": not valid JSON: " + what);
+  }
+}
+
+// The name an object goes by in messages, whatever its fields hold.
+std::string labelOf(const Json& j) {
+  if (!j.is_object()) return {};
+  for (const char* key : {"id", "name"})
+    if (j.contains(key) && j[key].is_string()) return j[key].get<std::string>();
+  return {};
+}
+
+// Where an id resolves while checking: the objects of one scene or one template, and template
+// instances inside them (ids inside an instance resolve there first).
+struct CheckScope {
+  std::map<std::string, const ObjectDesc*, std::less<>> ids;
+  const CheckScope* outer = nullptr;
+};
+
 // Parses one scene file into expanded object descriptions, checking names and value types.
 class Parser {
  public:
@@ -39,26 +81,7 @@ class Parser {
     for (auto it = root.begin(); it != root.end(); ++it)
       if (it.key() != "include" && it.key() != "templates" && it.key() != "objects" && it.key() != "comment")
         fail("", "unknown key '" + it.key() + "'");
-    if (root.contains("include")) {
-      if (!root["include"].is_array()) fail("", "'include' must be a list of file names");
-      for (const Json& inc : root["include"]) {
-        if (!inc.is_string()) fail("", "'include' must be a list of file names");
-        const std::string file = inc.get<std::string>();
-        if (file.empty() || file[0] == '/' || file.find("..") != std::string::npos)
-          fail("", "include '" + file + "' must be a file inside the scenes folder");
-        const std::string incPath = dirOf(path_) + "/" + file;
-        Json inner;
-        try {
-          inner = Json::parse(readFile(incPath));
-        } catch (const Json::parse_error& e) {
-          throw SceneError(incPath + ": not valid JSON: " + e.what());
-        }
-        if (!inner.is_object() || !inner.contains("templates") || !inner["templates"].is_object())
-          throw SceneError(incPath + ": an included file must hold {\"templates\": {...}}");
-        for (auto it = inner["templates"].begin(); it != inner["templates"].end(); ++it)
-          rawTemplates_[it.key()] = {it.value(), incPath};
-      }
-    }
+    if (root.contains("include")) readIncludes(root["include"]);
     if (root.contains("templates")) {
       if (!root["templates"].is_object()) fail("", "'templates' must be an object of name: object");
       for (auto it = root["templates"].begin(); it != root["templates"].end(); ++it)
@@ -74,9 +97,12 @@ class Parser {
       if (!root["objects"].is_array()) fail("", "'objects' must be a list");
       for (const Json& o : root["objects"]) doc->objects.push_back(expand(o, topIds, path_));
     }
-    // Value types and references, checked now so a broken file never reaches play.
-    for (const auto& [tname, desc] : doc->templates) check(desc, *doc);
-    for (const ObjectDesc& desc : doc->objects) check(desc, *doc);
+    // Value types and references, checked now so a broken file never reaches play: each
+    // template within its own objects (as a spawn builds it), the scene's objects together.
+    for (const auto& [tname, desc] : doc->templates) checkTree({&desc}, *doc, "template '" + tname + "': ");
+    std::vector<const ObjectDesc*> roots;
+    for (const ObjectDesc& desc : doc->objects) roots.push_back(&desc);
+    checkTree(roots, *doc, "");
     return doc;
   }
 
@@ -85,11 +111,31 @@ class Parser {
     Json json;
     std::string file;
   };
+  struct Placed {
+    const ObjectDesc* desc;
+    const CheckScope* scope;
+  };
 
   [[noreturn]] void fail(const std::string& object, const std::string& what, const std::string& file = {}) const {
     std::string msg = (file.empty() ? path_ : file) + ": ";
     if (!object.empty()) msg += "object '" + object + "': ";
     throw SceneError(msg + what);
+  }
+
+  void readIncludes(const Json& list) {
+    if (!list.is_array()) fail("", "'include' must be a list of file names");
+    for (const Json& inc : list) {
+      if (!inc.is_string()) fail("", "'include' must be a list of file names");
+      const std::string file = inc.get<std::string>();
+      if (file.empty() || file[0] == '/' || file.find("..") != std::string::npos)
+        fail("", "include '" + file + "' must be a file inside the scenes folder");
+      const std::string incPath = dirOf(path_) + "/" + file;
+      const Json inner = parseJson(readFile(incPath), incPath);
+      if (!inner.is_object() || !inner.contains("templates") || !inner["templates"].is_object())
+        throw SceneError(incPath + ": an included file must hold {\"templates\": {...}}");
+      for (auto it = inner["templates"].begin(); it != inner["templates"].end(); ++it)
+        rawTemplates_[it.key()] = {it.value(), incPath};
+    }
   }
 
   ObjectDesc expandTemplate(const std::string& tname, std::set<std::string>& scopeIds) {
@@ -105,83 +151,18 @@ class Parser {
     return desc;
   }
 
+  // One object of the file: its template, own fields, overrides, components and children.
   ObjectDesc expand(const Json& j, std::set<std::string>& ids, const std::string& file) {
-    static const std::set<std::string> keys = {"id",       "name",     "template", "tag",   "layer",
-                                               "active",   "position", "rotation", "scale", "components",
-                                               "children", "set",      "comment"};
-    std::string label = j.is_object() ? j.value("id", j.value("name", std::string())) : std::string();
+    const std::string label = labelOf(j);
     if (!j.is_object()) fail(label, "an object must be a JSON object", file);
-    for (auto it = j.begin(); it != j.end(); ++it)
-      if (!keys.count(it.key())) fail(label, "unknown key '" + it.key() + "'", file);
-
-    ObjectDesc desc;
-    if (j.contains("template")) {
-      if (!j["template"].is_string()) fail(label, "'template' must be a template name", file);
-      std::set<std::string> inner;
-      desc = expandTemplate(j["template"].get<std::string>(), inner);
-      desc.scope = true;
-      desc.id.clear();
-    }
-    auto str = [&](const char* key, std::string& out) {
-      if (!j.contains(key)) return;
-      if (!j[key].is_string()) fail(label, std::string("'") + key + "' must be a string", file);
-      out = j[key].get<std::string>();
-    };
-    auto vec = [&](const char* key, Vec3& out) {
-      if (!j.contains(key)) return;
-      const Json& v = j[key];
-      if (std::string(key) == "scale" && v.is_number()) {
-        out = Vec3(v.get<float>());
-        return;
-      }
-      if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
-        fail(label, std::string("'") + key + "' must be [x, y, z]", file);
-      out = Vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
-    };
-    str("id", desc.id);
-    str("name", desc.name);
-    str("tag", desc.tag);
-    if (desc.name.empty()) desc.name = desc.id.empty() ? "Object" : desc.id;
-    if (!desc.id.empty()) {
-      if (!ids.insert(desc.id).second) fail(label, "duplicate id '" + desc.id + "'", file);
-      allIds_.insert(desc.id);
-    }
-    if (j.contains("layer")) {
-      if (!j["layer"].is_number_integer() || j["layer"].get<int>() < 0 || j["layer"].get<int>() > 31)
-        fail(label, "'layer' must be an integer 0 to 31", file);
-      desc.layer = j["layer"].get<int>();
-    }
-    if (j.contains("active")) {
-      if (!j["active"].is_boolean()) fail(label, "'active' must be true or false", file);
-      desc.active = j["active"].get<bool>();
-    }
-    vec("position", desc.position);
-    vec("rotation", desc.rotation);
-    vec("scale", desc.scale);
-    if (j.contains("set")) {
-      if (!j["set"].is_object()) fail(label, "'set' must be {\"Type\": {field: value}}", file);
-      for (auto it = j["set"].begin(); it != j["set"].end(); ++it) {
-        const TypeInfo* t = TypeInfo::find(it.key());
-        if (!t) fail(label, "unknown component '" + it.key() + "' in 'set'", file);
-        ComponentDesc* target = nullptr;
-        for (auto& c : desc.components)
-          if (c.type->isA(*t)) {
-            target = &c;
-            break;
-          }
-        if (!target) fail(label, "'set' names " + it.key() + ", which the template does not have", file);
-        if (!it.value().is_object()) fail(label, "'set' of " + it.key() + " must be an object", file);
-        for (auto f = it.value().begin(); f != it.value().end(); ++f) {
-          if (f.key() == "enabled") {
-            if (!f.value().is_boolean()) fail(label, it.key() + ".enabled must be true or false", file);
-            target->enabled = f.value().get<bool>();
-            continue;
-          }
-          if (!target->type->field(f.key())) fail(label, it.key() + ": unknown field '" + f.key() + "'", file);
-          target->fields[f.key()] = f.value();
-        }
-      }
-    }
+    if (depth_ >= kMaxDepth) fail(label, "children nested deeper than " + std::to_string(kMaxDepth) + " levels", file);
+    if (++expanded_ > kMaxObjects)
+      fail("",
+           "the file expands to more than " + std::to_string(kMaxObjects) + " objects (templates inside templates)");
+    ++depth_;
+    ObjectDesc desc = expandInstance(j, label, file);
+    readOwnFields(j, desc, ids, label, file);
+    if (j.contains("set")) applyOverrides(j["set"], desc, label, file);
     if (j.contains("components")) {
       if (!j["components"].is_array()) fail(label, "'components' must be a list", file);
       for (const Json& c : j["components"]) desc.components.push_back(component(c, label, file));
@@ -190,7 +171,93 @@ class Parser {
       if (!j["children"].is_array()) fail(label, "'children' must be a list", file);
       for (const Json& c : j["children"]) desc.children.push_back(expand(c, ids, file));
     }
+    --depth_;
     return desc;
+  }
+
+  // The keys an object may have, and the template it copies (ids inside it get their own scope).
+  ObjectDesc expandInstance(const Json& j, const std::string& label, const std::string& file) {
+    static const std::set<std::string> keys = {"id",       "name",     "template", "tag",   "layer",
+                                               "active",   "position", "rotation", "scale", "components",
+                                               "children", "set",      "comment"};
+    for (auto it = j.begin(); it != j.end(); ++it)
+      if (!keys.count(it.key())) fail(label, "unknown key '" + it.key() + "'", file);
+    ObjectDesc desc;
+    if (!j.contains("template")) return desc;
+    if (!j["template"].is_string()) fail(label, "'template' must be a template name", file);
+    std::set<std::string> inner;
+    desc = expandTemplate(j["template"].get<std::string>(), inner);
+    desc.scope = true;
+    desc.id.clear();
+    return desc;
+  }
+
+  void readOwnFields(const Json& j, ObjectDesc& desc, std::set<std::string>& ids, const std::string& label,
+                     const std::string& file) {
+    auto str = [&](const char* key, std::string& out) {
+      if (!j.contains(key)) return;
+      if (!j[key].is_string()) fail(label, std::string("'") + key + "' must be a string", file);
+      out = j[key].get<std::string>();
+    };
+    str("id", desc.id);
+    str("name", desc.name);
+    str("tag", desc.tag);
+    if (desc.name.empty()) desc.name = desc.id.empty() ? "Object" : desc.id;
+    if (!desc.id.empty() && !ids.insert(desc.id).second) fail(label, "duplicate id '" + desc.id + "'", file);
+    if (j.contains("layer")) {
+      const Json& l = j["layer"];
+      if (!l.is_number_integer() || !fitsInt(l) || l.get<int>() < 0 || l.get<int>() > 31)
+        fail(label, "'layer' must be an integer 0 to 31", file);
+      desc.layer = l.get<int>();
+    }
+    if (j.contains("active")) {
+      if (!j["active"].is_boolean()) fail(label, "'active' must be true or false", file);
+      desc.active = j["active"].get<bool>();
+    }
+    readVec(j, "position", desc.position, label, file);
+    readVec(j, "rotation", desc.rotation, label, file);
+    readVec(j, "scale", desc.scale, label, file);
+  }
+
+  void readVec(const Json& j, const std::string& key, Vec3& out, const std::string& label, const std::string& file) {
+    if (!j.contains(key)) return;
+    const Json& v = j[key];
+    if (key == "scale" && v.is_number()) {
+      if (!fitsFloat(v)) fail(label, "'scale': number out of range", file);
+      out = Vec3(v.get<float>());
+      return;
+    }
+    if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
+      fail(label, "'" + key + "' must be [x, y, z]", file);
+    for (int i = 0; i < 3; ++i)
+      if (!fitsFloat(v[i])) fail(label, "'" + key + "': number out of range", file);
+    out = Vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+  }
+
+  // "set": field values that replace the template's own.
+  void applyOverrides(const Json& set, ObjectDesc& desc, const std::string& label, const std::string& file) {
+    if (!set.is_object()) fail(label, "'set' must be {\"Type\": {field: value}}", file);
+    for (auto it = set.begin(); it != set.end(); ++it) {
+      const TypeInfo* t = TypeInfo::find(it.key());
+      if (!t) fail(label, "unknown component '" + it.key() + "' in 'set'", file);
+      ComponentDesc* target = nullptr;
+      for (auto& c : desc.components)
+        if (c.type->isA(*t)) {
+          target = &c;
+          break;
+        }
+      if (!target) fail(label, "'set' names " + it.key() + ", which the template does not have", file);
+      if (!it.value().is_object()) fail(label, "'set' of " + it.key() + " must be an object", file);
+      for (auto f = it.value().begin(); f != it.value().end(); ++f) {
+        if (f.key() == "enabled") {
+          if (!f.value().is_boolean()) fail(label, it.key() + ".enabled must be true or false", file);
+          target->enabled = f.value().get<bool>();
+          continue;
+        }
+        if (!target->type->field(f.key())) fail(label, it.key() + ": unknown field '" + f.key() + "'", file);
+        target->fields[f.key()] = f.value();
+      }
+    }
   }
 
   ComponentDesc component(const Json& c, const std::string& label, const std::string& file) {
@@ -214,41 +281,113 @@ class Parser {
     return desc;
   }
 
+  // Resolves references the way a build would, against descriptions instead of live objects.
   class CheckContext : public FieldContext {
    public:
-    CheckContext(const Parser& p, const SceneDoc& doc, std::string where)
-        : p_(p), doc_(doc), where_(std::move(where)) {}
+    CheckContext(const SceneDoc& doc, const CheckScope* scope, std::string where)
+        : doc_(doc), scope_(scope), where_(std::move(where)) {}
     SceneObject* resolveObject(const std::string& ref) override {
-      const std::string head = ref.substr(0, ref.find('/'));
-      if (!p_.allIds_.count(head)) fail("no object with id '" + head + "'");
+      find(ref);
       return nullptr;
     }
     TemplateRef resolveTemplate(const std::string& name) override {
-      if (!doc_.templates.count(name) && !p_.rawTemplates_.count(name)) fail("unknown template '" + name + "'");
+      if (!doc_.templates.count(name)) fail("unknown template '" + name + "'");
       return {};
     }
     bool checking() const override { return true; }
+    bool describedWith(const std::string& ref, const TypeInfo& type) override {
+      if (!type.registered) return true;  // a C++ base no file can name: only the build can tell
+      for (const ComponentDesc& c : find(ref)->components)
+        if (c.type->isA(type)) return true;
+      return false;
+    }
+    bool describedWithHandler(const std::string& ref, const std::string& component, const std::string& call,
+                              ArgKind arg) override {
+      const TypeInfo* narrow = component.empty() ? nullptr : TypeInfo::find(component);
+      for (const ComponentDesc& c : find(ref)->components)
+        if ((!narrow || c.type->isA(*narrow)) && c.type->op(call, arg)) return true;
+      return false;
+    }
     [[noreturn]] void fail(const std::string& what) override { throw SceneError(where_ + ": " + what); }
 
    private:
-    const Parser& p_;
+    const ObjectDesc* find(const std::string& ref) {
+      const auto slash = ref.find('/');
+      const std::string head = ref.substr(0, slash);
+      for (const CheckScope* s = scope_; s; s = s->outer) {
+        auto it = s->ids.find(head);
+        if (it == s->ids.end()) continue;
+        if (slash == std::string::npos) return it->second;
+        return child(*it->second, head, ref.substr(slash + 1));
+      }
+      CheckContext::fail("no object with id '" + head + "'");
+    }
+    const ObjectDesc* child(const ObjectDesc& from, const std::string& head, const std::string& path) {
+      const ObjectDesc* d = &from;
+      for (std::size_t at = 0; d && at <= path.size();) {
+        const auto slash = std::min(path.find('/', at), path.size());
+        const std::string part = path.substr(at, slash - at);
+        const ObjectDesc* next = nullptr;
+        for (const ObjectDesc& ch : d->children)
+          if (ch.name == part) {
+            next = &ch;
+            break;
+          }
+        d = next;
+        at = slash + 1;
+      }
+      if (!d) CheckContext::fail("object '" + head + "' has no child '" + path + "'");
+      return d;
+    }
+
     const SceneDoc& doc_;
+    const CheckScope* scope_;
     std::string where_;
   };
 
-  void check(const ObjectDesc& desc, const SceneDoc& doc) {
-    for (const ComponentDesc& c : desc.components)
-      for (auto it = c.fields.begin(); it != c.fields.end(); ++it) {
-        CheckContext ctx(*this, doc, path_ + ": object '" + desc.name + "': " + c.type->name + "." + it.key());
-        c.type->field(it.key())->check(it.value(), ctx);
-      }
-    for (const ObjectDesc& ch : desc.children) check(ch, doc);
+  // Gives every object the scope its references resolve in, as the builder does.
+  void place(const ObjectDesc& desc, CheckScope* scope, std::vector<std::unique_ptr<CheckScope>>& scopes,
+             std::vector<Placed>& out) const {
+    if (!desc.id.empty()) scope->ids[desc.id] = &desc;
+    CheckScope* inner = scope;
+    if (desc.scope) {
+      scopes.push_back(std::make_unique<CheckScope>());
+      inner = scopes.back().get();
+      inner->outer = scope;
+      if (!desc.id.empty()) inner->ids[desc.id] = &desc;
+    }
+    out.push_back({&desc, inner});
+    for (const ObjectDesc& ch : desc.children) place(ch, inner, scopes, out);
+  }
+
+  void checkTree(const std::vector<const ObjectDesc*>& roots, const SceneDoc& doc, const std::string& within) const {
+    std::vector<std::unique_ptr<CheckScope>> scopes;
+    scopes.push_back(std::make_unique<CheckScope>());
+    std::vector<Placed> placed;
+    for (const ObjectDesc* r : roots) place(*r, scopes.front().get(), scopes, placed);
+    for (const Placed& p : placed)
+      for (const ComponentDesc& c : p.desc->components)
+        for (auto it = c.fields.begin(); it != c.fields.end(); ++it) {
+          CheckContext ctx(doc, p.scope,
+                           path_ + ": " + within + "object '" + p.desc->name + "': " + c.type->name + "." + it.key());
+          checkField(*c.type->field(it.key()), it.value(), ctx);
+        }
+  }
+
+  // A JSON value of an unexpected kind deep inside a field is that field's error, not an abort.
+  static void checkField(const FieldInfo& f, const Json& value, CheckContext& ctx) {
+    try {
+      f.check(value, ctx);
+    } catch (const Json::exception& e) {
+      ctx.fail(std::string("unexpected value: ") + e.what());
+    }
   }
 
   std::string path_;
   std::map<std::string, Raw> rawTemplates_;
   std::set<std::string> expanding_;
-  std::set<std::string> allIds_;
+  int depth_ = 0;
+  std::size_t expanded_ = 0;
 };
 
 // ---------------------------------------------------------------- instantiation
@@ -306,7 +445,11 @@ class Builder {
       for (auto it = p.desc->fields.begin(); it != p.desc->fields.end(); ++it) {
         ApplyContext ctx(*this, p.scope,
                          doc_->path + ": object '" + p.objectName + "': " + p.desc->type->name + "." + it.key());
-        p.desc->type->field(it.key())->apply(*p.component, it.value(), ctx);
+        try {
+          p.desc->type->field(it.key())->apply(*p.component, it.value(), ctx);
+        } catch (const Json::exception& e) {
+          ctx.fail(std::string("unexpected value: ") + e.what());
+        }
       }
     }
   }
@@ -459,12 +602,7 @@ void Scenes::loadBuildList() const {
   buildLoaded_ = true;
   build_.clear();
   const std::string path = folder_ + "/build.json";
-  Json j;
-  try {
-    j = Json::parse(readFile(path));
-  } catch (const Json::parse_error& e) {
-    throw SceneError(path + ": not valid JSON: " + e.what());
-  }
+  const Json j = parseJson(readFile(path), path);
   if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
     throw SceneError(path + ": expected {\"scenes\": [names in build order]}");
   for (const Json& n : j["scenes"]) {
@@ -492,13 +630,7 @@ std::optional<std::string> Scenes::nameOf(int index) const {
 }
 
 std::shared_ptr<SceneDoc> Scenes::parseText(const std::string& text, const std::string& name, const std::string& path) {
-  Json j;
-  try {
-    j = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    throw SceneError(path + ": not valid JSON: " + e.what());
-  }
-  return Parser(path).run(j, name);
+  return Parser(path).run(parseJson(text, path), name);
 }
 
 std::shared_ptr<SceneDoc> Scenes::parseFile(const std::string& path, const std::string& name) {
