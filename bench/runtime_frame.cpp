@@ -100,4 +100,50 @@ void BM_RuntimeFrameEmpty(benchmark::State& state) {
 }
 BENCHMARK(BM_RuntimeFrameEmpty)->Unit(benchmark::kMicrosecond);
 
+// Destruction at the end of the frame: `n` objects with a seeker each, destroyed in one frame.
+// How they hang in the tree is the only difference between the cases.
+enum class Layout { Roots, ChildrenOfOneParent, ChildrenOfAParentThatStays };
+
+void destroyMany(benchmark::State& state, Layout layout) {
+  const int n = static_cast<int>(state.range(0));
+  sky::Log::setQuiet(true);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto runtime = std::make_unique<sky::Runtime>();
+    sky::SceneObject* parent = layout == Layout::Roots ? nullptr : runtime->create("Parent");
+    std::vector<sky::SceneObject*> objects;
+    objects.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      objects.push_back(runtime->create("Seeker", parent));
+      objects.back()->add<Seeker>();
+    }
+    runtime->frame(kDt);
+    state.ResumeTiming();
+    if (layout == Layout::ChildrenOfOneParent) {
+      runtime->destroy(parent);
+    } else {
+      for (sky::SceneObject* o : objects) runtime->destroy(o);
+    }
+    runtime->flushDestroyed();
+    state.PauseTiming();
+    runtime.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+// Every object a root of its own, each destroyed by itself.
+void BM_DestroyRoots(benchmark::State& state) { destroyMany(state, Layout::Roots); }
+BENCHMARK(BM_DestroyRoots)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Baseline: the same objects as children of one parent, which is destroyed with them.
+void BM_DestroyChildrenOfOneParent(benchmark::State& state) { destroyMany(state, Layout::ChildrenOfOneParent); }
+BENCHMARK(BM_DestroyChildrenOfOneParent)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The children destroyed one by one under a parent that stays.
+void BM_DestroyChildrenOfAParentThatStays(benchmark::State& state) {
+  destroyMany(state, Layout::ChildrenOfAParentThatStays);
+}
+BENCHMARK(BM_DestroyChildrenOfAParentThatStays)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 }  // namespace
