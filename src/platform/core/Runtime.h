@@ -166,6 +166,14 @@ class Runtime {
     ObjectRef target;
     double due;
   };
+  // Held while something walks a list that destruction would change (see flushDestroyed).
+  struct Walking {
+    explicit Walking(Runtime& rt) : rt_(rt) { ++rt_.walking_; }
+    ~Walking() { --rt_.walking_; }
+    Walking(const Walking&) = delete;
+    Walking& operator=(const Walking&) = delete;
+    Runtime& rt_;
+  };
   struct StrHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }

@@ -148,6 +148,8 @@ Component* SceneObject::add(const TypeInfo& type) {
 }
 
 bool SceneObject::deliver(std::string_view op, const Value& arg) {
+  // Handlers may destroy anything, this object included: it all waits for the end of the frame.
+  const Runtime::Walking walking(Runtime::current());
   bool any = false;
   const ArgKind kind = kindOf(arg);
   for (std::size_t i = 0; i < components_.size(); ++i) {
