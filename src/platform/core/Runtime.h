@@ -179,6 +179,7 @@ class Runtime {
   bool waitDone(const Wait& w) const;
   void destroyTree(SceneObject& o, std::vector<SceneObject*>& doomed);
   void compactLists();
+  SceneObject* nameSpawn(const TemplateRef& t, SceneObject* o);
 
   RuntimeOptions options_;
   Time time_;
@@ -199,6 +200,7 @@ class Runtime {
   std::vector<DelayedDestroy> delayedDestroys_;
   std::vector<SceneObject*> pendingDestroy_;
   std::vector<Component*> pendingComponentDestroy_;
+  std::unordered_map<std::string, int> spawnNumbers_;  // copies spawned so far, by template
   std::unique_ptr<Scenes> scenes_;
   std::unique_ptr<Device> device_;
   std::unordered_map<std::type_index, Subsystem*> systems_;
