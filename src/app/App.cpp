@@ -109,7 +109,8 @@ int runApp(int argc, char** argv) {
     FILE* out = level == LogLevel::Info ? stdout : stderr;
     std::fwrite(line.data(), 1, line.size(), out);
     std::fputc('\n', out);
-    if (logFile) *logFile << line << '\n';
+    // Line by line, so a run that crashes or is killed still leaves its log behind.
+    if (logFile) *logFile << line << '\n' << std::flush;
   });
 
   Session session(o);

@@ -124,6 +124,7 @@ class EventFeed {
         keys_[e.key] = true;
         if (controls) controls->keyEvent(e.key, true);
         device.pressKey(e.key);
+        if (e.key == 'p') pressPauseButton(rt_);  // the back key keeps doing nothing in a hunt
         break;
       case WindowEventType::KeyUp:
         if (!keys_.erase(e.key)) break;
@@ -181,6 +182,8 @@ class EventFeed {
       case WindowEventType::ControllerButtonDown:
       case WindowEventType::ControllerButtonUp:
         if (controls) controls->controllerButton(e.button, e.type == WindowEventType::ControllerButtonDown);
+        if (e.button == static_cast<int>(ControllerButton::Start) && e.type == WindowEventType::ControllerButtonDown)
+          pressPauseButton(rt_);
         // The controller's Back button is the back key, as on a phone.
         if (e.button == static_cast<int>(ControllerButton::Back)) {
           if (e.type == WindowEventType::ControllerButtonDown)

@@ -66,6 +66,53 @@ bool MenuManager::SwitchPreviousMenu(IMenuController* currentMenu) {
   return true;
 }
 
+namespace {
+
+// Whether the object belongs to what lives through scene loads (the manager's own screens).
+bool inSurvivor(const SceneObject& o) {
+  const Transform* t = &o.transform();
+  while (t->parent()) t = t->parent();
+  return t->object().survivesLoads();
+}
+
+}  // namespace
+
+void MenuManager::openOnMainMenu(IMenuController* screen) { mainMenuScreen_ = screen ? &screen->type() : nullptr; }
+
+void MenuManager::onStep() {
+  if (mainMenuScreen_ && rt().scenes().activeName() == "MainMenu") openRemembered();
+}
+
+void MenuManager::openRemembered() {
+  const TypeInfo* wanted = mainMenuScreen_;
+  mainMenuScreen_ = nullptr;
+  std::vector<Component*> found;
+  rt().collect(*wanted, found, false);
+  IMenuController* next = nullptr;
+  for (Component* c : found)
+    if (!inSurvivor(c->object())) next = static_cast<IMenuController*>(c);
+  if (!next) {
+    Log::warning("MenuManager: \"MainMenu\" has no " + wanted->name + " to open");
+    return;
+  }
+  if (next->object().activeInScene()) return;  // already the screen shown
+  // The screen the menu scene opened with (never the loading screen, which is ours).
+  IMenuController* shown = nullptr;
+  for (IMenuController* m : rt().findAll<IMenuController>())
+    if (m != LoadingScreen.get() && !inSurvivor(m->object()) && !IsSubMenu(m)) {
+      shown = m;
+      break;
+    }
+  Log::info("Switch");
+  setTop(next);
+  if (shown) {
+    next->setPreviousMenu(shown);
+    shown->IsFocus(false);
+    shown->Deactivate();
+  }
+  startRoutine(ActivateMenuWithDelay(next));
+}
+
 Task MenuManager::ActivateMenuWithDelay(Ref<IMenuController> menu) {
   // A routine that waits always gives up the rest of its frame, even for a delay of 0: the next
   // screen never shows within the switch itself, nor later in the frame that made it.

@@ -32,6 +32,14 @@ class MenuManager : public Singleton<MenuManager> {
   void OnInitialize();
 
   void onFirstFrame() override;
+  // Opens a remembered screen once the menu scene is up.
+  void onStep() override;
+
+  // Remembers the class of `screen` and, once "MainMenu" is the active scene, switches from the
+  // screen shown there to that scene's screen of the same class. A hunt's way out chooses the
+  // selection screen before the menu scene exists; the manager is what lives through the load.
+  void openOnMainMenu(IMenuController* screen);
+  const TypeInfo* screenForMainMenu() const { return mainMenuScreen_; }
 
   // Class of the screen on top, kept even after that screen's scene is gone.
   const TypeInfo* topStackType() const { return topStackType_; }
@@ -45,6 +53,8 @@ class MenuManager : public Singleton<MenuManager> {
   void rememberSubMenuTypes();
   const TypeInfo* topStackType_ = nullptr;
   std::vector<const TypeInfo*> subMenuTypes_;
+  const TypeInfo* mainMenuScreen_ = nullptr;
+  void openRemembered();
 };
 
 }  // namespace sky

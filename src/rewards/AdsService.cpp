@@ -176,6 +176,10 @@ void AdsService::ShowRewardBasedVideo22() {
   if (rewardBasedVideo && rewardBasedVideo->isLoaded()) {
     rewardBasedVideo->show();
     DataCentre::AddCoins(kCoinVideoReward);
+    // Every granted coin video counts toward the four milestone offers, in the same save.
+    for (std::int32_t* counter : {&DataCentre::AdsIncrement2000, &DataCentre::AdsIncrement5000,
+                                  &DataCentre::AdsIncrement15000, &DataCentre::AdsIncrement50000})
+      DataCentre::SaturatingAdd(*counter, 1);
     DataCentre::Save();
     RequestRewardBasedVideo();
     return;

@@ -210,6 +210,21 @@ TEST_F(RuntimeCore, HandlesReadEmptyOnceTheTargetIsDestroyed) {
   EXPECT_FALSE(probe("Alpha")->other);
 }
 
+TEST_F(RuntimeCore, CopiesSpawnedDuringPlayAreNumberedByTemplateAndEachLoadCountsAfresh) {
+  runtime().scenes().loadNow("A");
+  // Objects the file places keep their names.
+  EXPECT_NE(runtime().find("Alpha"), nullptr);
+  Probe* a = probe("Alpha");
+  std::vector<std::string> names;
+  for (int i = 0; i < 3; ++i) names.push_back(runtime().spawn(a->spawnMe, Vec3(i, 0, 0), Quat(1, 0, 0, 0))->name());
+  names.push_back(runtime().spawn(a->spawnMe)->name());
+  EXPECT_EQ(names, (std::vector<std::string>{"Bullet 1", "Bullet 2", "Bullet 3", "Bullet 4"}));
+  ASSERT_NE(runtime().find("Bullet 2"), nullptr);
+  EXPECT_EQ(runtime().find("Bullet 2")->get<Probe>()->value, 7);
+  runtime().scenes().loadNow("A");
+  EXPECT_EQ(runtime().spawn(probe("Alpha")->spawnMe)->name(), "Bullet 1");
+}
+
 TEST_F(RuntimeCore, TagIndexCountsOnlyActiveTaggedObjectsAndFollowsTagChanges) {
   runtime().scenes().loadNow("A");
   EXPECT_EQ(runtime().countWithTag("Animal"), 1);

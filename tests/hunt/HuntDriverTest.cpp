@@ -146,7 +146,8 @@ TEST_F(HuntDriver, BirdIdChoosesTheTemplateByEnvironment) {
     load(huntScene());
     frames(1);
     ASSERT_FALSE(quarry().empty());
-    EXPECT_EQ(quarry().front()->name(), c.spawned);
+    // Spawned copies are numbered after their template: "Bird3 1", ...
+    EXPECT_EQ(quarry().front()->name().rfind(std::string(c.spawned) + " ", 0), 0u) << quarry().front()->name();
     EXPECT_EQ(log_.count("currrrrrr 0"), c.levelLogged ? 1 : 0);
   }
 }
@@ -266,7 +267,7 @@ TEST_F(HuntDriver, FallenQuarryLeavesOneUntaggedCarcass) {
   std::vector<SceneObject*> untagged, carcasses;
   runtime().findAllWithTag("Untagged", untagged);
   for (SceneObject* o : untagged)
-    if (o->name() == "Carcass") carcasses.push_back(o);
+    if (o->name() == "Carcass 1") carcasses.push_back(o);
   ASSERT_EQ(carcasses.size(), 1u);
   EXPECT_EQ(carcasses[0]->transform().position(), where);
   EXPECT_EQ(quarry().size(), 3u);

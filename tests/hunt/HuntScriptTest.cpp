@@ -38,7 +38,13 @@ class HuntScript : public skytest::RuntimeTest {
       each();
     }
   }
-  std::string beasts() { return runtime().findFirst<HUDMenuController>()->BeastsLabel->text; }
+  // The display, shown or not (the end and offer screens replace it).
+  HUDMenuController* hud() {
+    std::vector<Component*> found;
+    runtime().collect(TypeInfo::of<HUDMenuController>(), found, false);
+    return found.empty() ? nullptr : static_cast<HUDMenuController*>(found.front());
+  }
+  std::string beasts() { return hud()->BeastsLabel->text; }
 };
 
 TEST_F(HuntScript, IdleHunterRunsOutOfTime) {
@@ -46,7 +52,7 @@ TEST_F(HuntScript, IdleHunterRunsOutOfTime) {
   EXPECT_EQ(log_.count("Time Video Panel"), 1);
   EXPECT_EQ(log_.count("level complete panel"), 0);
   EXPECT_EQ(beasts(), "4 / 4");
-  EXPECT_EQ(runtime().findFirst<HUDMenuController>()->TimeLabel->text, "00:00");
+  EXPECT_EQ(hud()->TimeLabel->text, "00:00");
 }
 
 TEST_F(HuntScript, WinScriptShootsEveryQuarryAndCompletesTheLevelOnce) {

@@ -457,7 +457,7 @@ TEST_F(PlayerControllerTest, AtNoHealthTheHunterIsReplaced) {
   pc->hitpoints = 0;
   frames(1);
   EXPECT_EQ(runtime().find("Player"), nullptr);
-  SceneObject* dead = runtime().find("Dead hunter");
+  SceneObject* dead = runtime().find("Dead hunter 1");
   ASSERT_NE(dead, nullptr);
   EXPECT_NEAR(glm::distance(dead->transform().position(), at), 0, 0.05f);
   EXPECT_NEAR(dead->transform().eulerAngles().y, 45, 0.01f);

@@ -71,7 +71,7 @@ TEST_F(PlayerTemplateTest, ShotsLeaveTheHuntersOwnCapsuleAndStrikeAhead) {
   gun->inaccuracy = 0;
   gun->fire();
   EXPECT_EQ(object("Target").get<DamageProbe>()->count("Damage"), 1);
-  EXPECT_NE(runtime().find("Impact wood"), nullptr);
+  EXPECT_NE(runtime().find("Impact wood 1"), nullptr);
 }
 
 TEST_F(PlayerTemplateTest, CrouchingWorksInTheOpenAndLowersTheView) {
@@ -96,7 +96,7 @@ TEST_F(PlayerTemplateTest, AtDeathTheFallenViewTakesOver) {
   frames(2);
   EXPECT_EQ(runtime().find("Player"), nullptr);
   ASSERT_NE(sky::ViewCamera::main(), nullptr);
-  EXPECT_NE(runtime().find("DeadPlayer"), nullptr);
+  EXPECT_NE(runtime().find("DeadPlayer 1"), nullptr);
 }
 
 }  // namespace

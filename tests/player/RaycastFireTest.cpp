@@ -72,7 +72,7 @@ TEST_P(Surfaces, EachTagGetsItsImpactAndEveryHitTakesDamage) {
   static const char* kAll[] = {"impact normal", "impact concrete", "impact wood",  "impact blood",
                                "impact water",  "impact metal",    "impact glass", "impact nodecal"};
   for (const char* name : kAll) {
-    SceneObject* made = runtime().find(name);
+    SceneObject* made = runtime().find(std::string(name) + " 1");  // the first copy spawned
     if (std::string(name) != c.impact) {
       EXPECT_EQ(made, nullptr) << c.tag << " made " << name;
       continue;
@@ -104,7 +104,7 @@ TEST_F(RaycastFireTest, FleshHearsDamageThenTheHitPointAndGetsUnattachedBlood) {
   EXPECT_EQ(calls[0].what, "Damage");
   EXPECT_EQ(calls[1].what, "hitvector");
   EXPECT_NEAR(glm::distance(calls[1].point, Vec3(0, 0, 9.5f)), 0, 1e-3f);
-  SceneObject* blood = runtime().find("impact blood");
+  SceneObject* blood = runtime().find("impact blood 1");
   ASSERT_NE(blood, nullptr);
   EXPECT_EQ(blood->transform().parent(), nullptr);
   EXPECT_NEAR(glm::distance(blood->transform().position(), calls[1].point), 0, 1e-4f);
@@ -121,7 +121,7 @@ TEST_F(RaycastFireTest, ImpactsMoveWithWhatTheyHit) {
   scene(targetJson("wood", "Tree"));
   gun->fire();
   SceneObject& tree = object("Tree");
-  SceneObject* mark = runtime().find("impact wood");
+  SceneObject* mark = runtime().find("impact wood 1");
   ASSERT_NE(mark, nullptr);
   tree.transform().setPosition(Vec3(5, 0, 10));
   EXPECT_NEAR(glm::distance(mark->transform().position(), Vec3(5, 0, 9.5f)), 0, 1e-3f);
@@ -226,7 +226,7 @@ TEST_F(RaycastFireTest, ARigidBodyIsPushedAlongTheAimAndItsObjectTakesTheHit) {
   gun->fire();
   SceneObject& crate = object("Crate");
   EXPECT_EQ(crate.get<DamageProbe>()->count("Damage"), 1);
-  SceneObject* mark = runtime().find("impact wood");
+  SceneObject* mark = runtime().find("impact wood 1");
   ASSERT_NE(mark, nullptr);
   EXPECT_EQ(&mark->transform().parent()->object(), &crate);
   frames(2);

@@ -183,5 +183,85 @@ TEST_F(ScriptRun, CommandsRunAtTheFirstFrameThatBeginsAtOrAfterTheirTime) {
   EXPECT_TRUE(runtime().system<Controls>()->button("Jump"));
 }
 
+// Fields of every kind a scene file sets, to be printed.
+class PrintTarget : public Component {
+ public:
+  int count = 3;
+  float time = 29.5f;
+  float tenth = 0.1f;
+  bool on = true;
+  std::string title = "Say \"hi\"";
+  std::vector<int> table = {100, 120};
+  Vec3 at{1, 2.5f, -3};
+  ObjectRef friendly;
+  Binding onGo;
+};
+const bool printRegistered = registerComponent<PrintTarget>("TestPrintTarget", [](auto& t) {
+  t.field("count", &PrintTarget::count)
+      .field("time", &PrintTarget::time)
+      .field("tenth", &PrintTarget::tenth)
+      .field("on", &PrintTarget::on)
+      .field("title", &PrintTarget::title)
+      .field("table", &PrintTarget::table)
+      .field("at", &PrintTarget::at)
+      .field("friendly", &PrintTarget::friendly)
+      .field("onGo", &PrintTarget::onGo);
+});
+
+TEST(ScriptParse, PrintTakesAnObjectAndOptionallyComponentDotField) {
+  const auto cmds = parseScript("1 print TimeLabel\n2 print \"Crow 1\" QuarryTarget.hitpoints\n");
+  ASSERT_EQ(cmds.size(), 2u);
+  EXPECT_EQ(cmds[0].kind, ScriptCommand::Kind::Print);
+  EXPECT_EQ(cmds[0].name, "TimeLabel");
+  EXPECT_TRUE(cmds[0].op.empty());
+  EXPECT_EQ(cmds[1].name, "Crow 1");
+  EXPECT_EQ(cmds[1].op, "QuarryTarget.hitpoints");
+  for (const char* bad :
+       {"1 print\n", "1 print A hitpoints\n", "1 print A .x\n", "1 print A B.\n", "1 print A B.c d\n"})
+    EXPECT_THROW(parseScript(bad, "p.txt"), ScriptError) << bad;
+}
+
+TEST_F(ScriptRun, PrintLogsLabelsAndFieldsAsTheSceneFormatWritesThem) {
+  SceneObject* label = runtime().create("Clock");
+  label->add<ui::Text>()->text = "00:30";
+  SceneObject* button = runtime().create("Next");
+  runtime().create("Caption", button)->add<ui::Text>()->text = "NEXT";
+  PrintTarget* p = runtime().create("Probe")->add<PrintTarget>();
+  p->friendly = label->ref();
+  script->loadText(
+      "0 print Clock\n"
+      "0 print Next\n"
+      "0 print Probe TestPrintTarget.count\n"
+      "0 print Probe TestPrintTarget.time\n"
+      "0 print Probe TestPrintTarget.tenth\n"
+      "0 print Probe TestPrintTarget.on\n"
+      "0 print Probe TestPrintTarget.title\n"
+      "0 print Probe TestPrintTarget.table\n"
+      "0 print Probe TestPrintTarget.at\n"
+      "0 print Probe TestPrintTarget.friendly\n"
+      "0 print Ghost\n"
+      "0 print Probe\n"
+      "0 print Probe Nothing.count\n"
+      "0 print Probe TestPrintTarget.nothing\n"
+      "0 print Probe TestPrintTarget.onGo\n"
+      "0 print Clock TestScriptTarget.calls\n");
+  frames(1);
+  for (const char* line :
+       {"print: Clock = \"00:30\"", "print: Next = \"NEXT\"", "print: Probe TestPrintTarget.count = 3",
+        "print: Probe TestPrintTarget.time = 29.5", "print: Probe TestPrintTarget.tenth = 0.1",
+        "print: Probe TestPrintTarget.on = true", "print: Probe TestPrintTarget.title = \"Say \\\"hi\\\"\"",
+        "print: Probe TestPrintTarget.table = [100, 120]", "print: Probe TestPrintTarget.at = [1, 2.5, -3]",
+        "print: Probe TestPrintTarget.friendly = \"Clock\""})
+    EXPECT_EQ(log_.count(line), 1) << line;
+  // What is not there is logged, and the run goes on.
+  EXPECT_TRUE(log_.contains("print: Ghost: no active object named 'Ghost'"));
+  EXPECT_TRUE(log_.contains("print: Probe: 'Probe' has no label"));
+  EXPECT_TRUE(log_.contains("print: Probe Nothing.count: 'Probe' has no Nothing"));
+  EXPECT_TRUE(log_.contains("print: Probe TestPrintTarget.nothing: TestPrintTarget has no field nothing"));
+  EXPECT_TRUE(log_.contains("print: Probe TestPrintTarget.onGo: the field cannot be shown"));
+  EXPECT_TRUE(log_.contains("print: Clock TestScriptTarget.calls: 'Clock' has no TestScriptTarget"));
+  EXPECT_TRUE(script->finished());
+}
+
 }  // namespace
 }  // namespace sky

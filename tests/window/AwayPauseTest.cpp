@@ -4,6 +4,8 @@
 
 #include "TestSupport.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Widgets.h"
 #include "platform/window/AwayPause.h"
 
 namespace sky {
@@ -91,6 +93,38 @@ TEST_F(AwayPauseTest, CallsReachOnlyActiveComponentsOfTheNamedType) {
   EXPECT_EQ(callOnEach(runtime(), "NoSuchType", "Pause"), 0);
   runtime().find("HUD")->setActive(false);
   EXPECT_EQ(callOnEach(runtime(), "HUDMenuController", "Pause"), 0);
+}
+
+TEST_F(AwayPauseTest, APausedCardLiesOverTheGameWhileTheHoldLasts) {
+  AwayPause away;
+  EXPECT_EQ(away.card(), nullptr);
+  frameAway(away, true);
+  SceneObject* card = runtime().find("Paused card");
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(away.card(), card);
+  ASSERT_NE(card->getInChildren<ui::Text>(), nullptr);
+  EXPECT_EQ(card->getInChildren<ui::Text>()->text, "Paused");
+  ASSERT_NE(card->get<ui::Canvas>(), nullptr);
+  EXPECT_GT(card->get<ui::Canvas>()->sortOrder, 100);  // above every screen of the game
+  for (int i = 0; i < 5; ++i) frameAway(away, true);
+  EXPECT_EQ(runtime().objectCount(), 5u);  // one card however long the player stays away
+  frameAway(away, false);
+  EXPECT_EQ(runtime().find("Paused card"), nullptr);
+  EXPECT_EQ(away.card(), nullptr);
+}
+
+TEST_F(AwayPauseTest, PAndStartPressTheDisplaysPauseButtonWhenThereIsOne) {
+  EXPECT_FALSE(pressPauseButton(runtime()));  // no button: nothing happens
+  SceneObject* button = runtime().create("PauseButton");
+  ui::Button* b = button->add<ui::Button>();
+  Binding pause;
+  pause.target = runtime().find("HUD")->ref();
+  pause.call = "Pause";
+  b->onClick.push_back(pause);
+  EXPECT_TRUE(pressPauseButton(runtime()));
+  EXPECT_FALSE(lookOn("Player"));
+  b->interactable = false;
+  EXPECT_FALSE(pressPauseButton(runtime()));
 }
 
 }  // namespace

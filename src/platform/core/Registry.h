@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/FieldShow.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Value.h"
 
@@ -30,6 +31,16 @@ struct TemplateRef {
   const ObjectDesc* desc = nullptr;
   std::string name;
   explicit operator bool() const { return desc != nullptr; }
+};
+template <>
+struct FieldShow<TemplateRef> {
+  static bool write(const TemplateRef& v, std::string& out) {
+    if (v)
+      fieldshow::quoted(out, v.name);
+    else
+      out += "null";
+    return true;
+  }
 };
 
 // What field decoding needs from the scene loader.
@@ -69,6 +80,8 @@ struct FieldInfo {
   std::string name;
   std::function<void(Component&, const Json&, FieldContext&)> apply;
   std::function<void(const Json&, FieldContext&)> check;
+  // The value as a scene file writes it; false when the field's type cannot be shown.
+  std::function<bool(const Component&, std::string&)> show;
 };
 
 struct OpInfo {
@@ -164,6 +177,9 @@ class TypeBuilder {
     f.check = [](const Json& j, FieldContext& ctx) {
       M scratch{};
       FieldCodec<M>::read(j, scratch, ctx);
+    };
+    f.show = [member](const Component& c, std::string& out) {
+      return FieldShow<M>::write(static_cast<const T&>(c).*member, out);
     };
     info_.fields.push_back(std::move(f));
     return *this;

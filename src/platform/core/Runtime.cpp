@@ -434,6 +434,7 @@ void Runtime::compactLists() {
 }
 
 void Runtime::unloadScene() {
+  spawnNumbers_.clear();
   for (SceneObject* r : std::vector<SceneObject*>(roots_))
     if (!r->survives_) destroy(r);
   flushDestroyed();
@@ -441,13 +442,22 @@ void Runtime::unloadScene() {
 
 // ---------------------------------------------------------------- spawning
 
+// Copies made during play are named after their template (the name it gives its object, which
+// is the template's own name when it gives none) with a running number: "Crow 1", "Crow 2", ...,
+// so scripts and logs can tell them apart. Each scene load counts afresh.
+SceneObject* Runtime::nameSpawn(const TemplateRef& t, SceneObject* o) {
+  const std::string& base = t.desc->name.empty() ? t.name : t.desc->name;
+  if (o && !base.empty()) o->setName(base + " " + std::to_string(++spawnNumbers_[base]));
+  return o;
+}
+
 SceneObject* Runtime::spawn(const TemplateRef& t, const Vec3& position, const Quat& rotation, SceneObject* parent) {
   if (!t) {
     Log::error("Spawn of an empty template");
     return nullptr;
   }
   try {
-    return buildFromDesc(*this, t.doc, *t.desc, parent, &position, &rotation);
+    return nameSpawn(t, buildFromDesc(*this, t.doc, *t.desc, parent, &position, &rotation));
   } catch (const SceneError& e) {
     Log::error(e.what());
     return nullptr;
@@ -460,7 +470,7 @@ SceneObject* Runtime::spawn(const TemplateRef& t) {
     return nullptr;
   }
   try {
-    return buildFromDesc(*this, t.doc, *t.desc, nullptr, nullptr, nullptr);
+    return nameSpawn(t, buildFromDesc(*this, t.doc, *t.desc, nullptr, nullptr, nullptr));
   } catch (const SceneError& e) {
     Log::error(e.what());
     return nullptr;

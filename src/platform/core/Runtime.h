@@ -203,6 +203,7 @@ class Runtime {
   void compactLists();
   template <class Fn>
   void walkList(std::vector<Component*>& list, Fn fn);
+  SceneObject* nameSpawn(const TemplateRef& t, SceneObject* o);
 
   RuntimeOptions options_;
   Time time_;
@@ -225,6 +226,7 @@ class Runtime {
   std::vector<DelayedDestroy> delayedDestroys_;
   std::vector<SceneObject*> pendingDestroy_;
   std::vector<Component*> pendingComponentDestroy_;
+  std::unordered_map<std::string, int> spawnNumbers_;  // copies spawned so far, by template
   std::unique_ptr<Scenes> scenes_;
   std::unique_ptr<Device> device_;
   std::unordered_map<std::type_index, Subsystem*> systems_;

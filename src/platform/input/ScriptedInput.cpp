@@ -12,6 +12,7 @@
 #include "platform/device/Log.h"
 #include "platform/input/Controls.h"
 #include "platform/ui/UIInput.h"
+#include "platform/ui/Widgets.h"
 
 namespace sky {
 
@@ -151,8 +152,18 @@ std::vector<ScriptCommand> parseScript(std::string_view text, const std::string&
       c.op = w[3];
       // A quoted argument stays a string even when it reads as a number.
       if (w.size() == 5) c.arg = toArg(w[4], split[4].quoted);
+    } else if (verb == "print") {
+      if (w.size() != 3 && w.size() != 4) fail("'print' is written: <time> print <object> [Component.field]");
+      c.kind = ScriptCommand::Kind::Print;
+      c.name = w[2];
+      if (w.size() == 4) {
+        c.op = w[3];
+        const auto dot = c.op.find('.');
+        if (dot == std::string::npos || dot == 0 || dot + 1 == c.op.size())
+          fail("'" + c.op + "' is not written Component.field");
+      }
     } else {
-      fail("unknown command '" + verb + "' (press, axis, hold, release, tap, key, look, call)");
+      fail("unknown command '" + verb + "' (press, axis, hold, release, tap, key, look, call, print)");
     }
     std::string shown;
     for (std::size_t i = 1; i < w.size(); ++i) {
@@ -247,7 +258,59 @@ void ScriptedInput::apply(const ScriptCommand& c) {
       if (!b.invoke()) Log::warning("script: '" + c.name + "' has no operation " + c.op + " for that argument");
       break;
     }
+    case ScriptCommand::Kind::Print:
+      print(c);
+      break;
   }
+}
+
+namespace {
+
+// The label of an object: its own text, else the first shown text among its children (a
+// button's caption).
+const ui::Text* labelOf(SceneObject& o) {
+  if (const ui::Text* t = o.get<ui::Text>()) return t;
+  return o.getInChildren<ui::Text>();
+}
+
+}  // namespace
+
+void ScriptedInput::print(const ScriptCommand& c) {
+  const std::string head = "print: " + c.name;
+  SceneObject* o = Runtime::current().find(c.name);
+  if (!o) {
+    Log::warning(head + ": no active object named '" + c.name + "'");
+    return;
+  }
+  std::string value;
+  if (c.op.empty()) {
+    const ui::Text* label = labelOf(*o);
+    if (!label) {
+      Log::warning(head + ": '" + c.name + "' has no label");
+      return;
+    }
+    fieldshow::quoted(value, label->text);
+    Log::info(head + " = " + value);
+    return;
+  }
+  const std::string typeName = c.op.substr(0, c.op.find('.'));
+  const std::string fieldName = c.op.substr(typeName.size() + 1);
+  const TypeInfo* type = TypeInfo::find(typeName);
+  Component* comp = type ? o->get(*type) : nullptr;
+  if (!comp) {
+    Log::warning(head + " " + c.op + ": '" + c.name + "' has no " + typeName);
+    return;
+  }
+  const FieldInfo* field = comp->type().field(fieldName);
+  if (!field) {
+    Log::warning(head + " " + c.op + ": " + typeName + " has no field " + fieldName);
+    return;
+  }
+  if (!field->show || !field->show(*comp, value)) {
+    Log::warning(head + " " + c.op + ": the field cannot be shown");
+    return;
+  }
+  Log::info(head + " " + c.op + " = " + value);
 }
 
 }  // namespace sky

@@ -17,6 +17,8 @@
 //   3.0  look 10 -5              # "Mouse X" 10 and "Mouse Y" -5 for one frame
 //   4.0  call Hud FirePressed    # run the operation FirePressed of the object named Hud
 //   4.5  call Menu SetLevel 3    # ... with an argument: a number, true/false or a "string"
+//   5.0  print TimeLabel         # log the label's text: print: TimeLabel = "00:55"
+//   5.0  print GameMaster GameMaster.currentGameTime   # log a field: print: ... = 55
 //
 // Control names are those of the touch-control layer (Controls.h); the others are checked when
 // the command runs. Each command that runs logs one line "script: <command>".
@@ -38,12 +40,12 @@ class ScriptError : public std::runtime_error {
 };
 
 struct ScriptCommand {
-  enum class Kind { Press, Axis, Hold, Release, Tap, Key, Look, Call };
+  enum class Kind { Press, Axis, Hold, Release, Tap, Key, Look, Call, Print };
   double time = 0;
   int line = 0;
   Kind kind = Kind::Press;
   std::string name;    // object or control name
-  std::string op;      // operation of `call`
+  std::string op;      // operation of `call`; "Component.field" of `print`
   Value arg;           // argument of `call`
   float x = 0, y = 0;  // axis value; look
   int code = 0;        // key
@@ -70,6 +72,7 @@ class ScriptedInput : public Subsystem {
 
  private:
   void apply(const ScriptCommand& c);
+  static void print(const ScriptCommand& c);
   std::vector<ScriptCommand> commands_;
   std::size_t next_ = 0;
   std::vector<int> keysToRelease_;

@@ -1,0 +1,160 @@
+// Whole hunts played headless by the scripts in scenes/scripts, read from outside as a tester
+// would: the game's `print` lines in its --log file and the save through `skyhunt save show`.
+// The quarry are downed by the names of their spawned copies ("Crow 1", ...).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "TestSupport.h"
+#include "framework/MenuManager.h"
+#include "hunt/HuntScreens.h"
+#include "hunt/HuntStart.h"
+#include "platform/ads/AdNetwork.h"
+#include "platform/input/ScriptedInput.h"
+#include "rewards/AdsService.h"
+#include "rewards/FreeCash.h"
+#include "rewards/RewardHooks.h"
+
+using namespace sky;
+
+namespace {
+
+#ifdef SKYHUNT_GAME_BINARY
+// Runs the game with `args`; returns its standard output and error.
+std::string game(const std::string& args) {
+  const std::string cmd = std::string("'") + SKYHUNT_GAME_BINARY + "' " + args + " 2>&1";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  while (p && std::fgets(buf, sizeof buf, p)) out += buf;
+  if (p) {
+    EXPECT_EQ(::pclose(p), 0) << cmd << "\n" << out;
+  }
+  return out;
+}
+
+std::string fileText(const std::string& path) {
+  std::ifstream f(path);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+class HuntChecks : public ::testing::Test {
+ protected:
+  // Plays `script` in the hunt `choice` on a fresh save; returns the --log file.
+  std::string play(const std::string& choice, const std::string& script, int seconds) {
+    const std::string log = dir_.str() + "/log.txt";
+    game("--headless --hunt " + choice + " --seconds " + std::to_string(seconds) + " --data-dir '" + dir_.str() +
+         "' --log '" + log + "' --script '" + skytest::projectScenesDir() + "/scripts/" + script + "'");
+    return fileText(log);
+  }
+  std::string save() { return game("save show --data-dir '" + dir_.str() + "'"); }
+  skytest::TempDir dir_;
+};
+
+bool has(const std::string& text, const std::string& line) { return text.find(line + "\n") != std::string::npos; }
+
+TEST_F(HuntChecks, CrowLevelOneWonPaysOpensTheNextLevelAndNextLeadsToTheLevelSelection) {
+  const std::string log = play("1:1:0", "hunt_complete.txt", 8);
+  EXPECT_TRUE(has(log, "print: GameMaster GameMaster.currentAnimals = 0"));
+  EXPECT_TRUE(has(log, "print: CompleteTitle = \"LEVEL COMPLETE\""));
+  EXPECT_TRUE(has(log, "print: TotalCash = \"130\""));
+  EXPECT_TRUE(has(log, "print: CompleteCoins = \"1130\""));
+  EXPECT_TRUE(has(log, "print: LevelSelection = \"Level selection\"")) << log;
+  const std::string s = save();
+  EXPECT_TRUE(has(s, "Coins\tSystem.Int32\t1130")) << s;
+  EXPECT_TRUE(has(s, "UnlockCrowBird_Environment011\tSystem.Boolean\tTrue"));
+  EXPECT_TRUE(has(s, "UnlockCrowBird_Environment012\tSystem.Boolean\tFalse"));
+}
+
+TEST_F(HuntChecks, OwlLastLevelWonOpensTheSparrowAndShowsTheOwlMessage) {
+  const std::string log = play("2:6:9", "hunt_owl_last.txt", 8);
+  EXPECT_TRUE(has(log, "print: TotalCash = \"330\""));
+  EXPECT_TRUE(has(log,
+                  "print: LastLevelText = \"You have completed all levels of Bird Owl! Now Start Sparrow "
+                  "Hunting! Click on Next to Start\""));
+  EXPECT_TRUE(has(log, "print: BirdSelection = \"Bird selection\"")) << log;
+  const std::string s = save();
+  EXPECT_TRUE(has(s, "Coins\tSystem.Int32\t1330")) << s;
+  EXPECT_TRUE(has(s, "UnlockBirdEnvironment26\tSystem.Boolean\tTrue"));
+  EXPECT_TRUE(has(s, "UnlockBirdEnvironment16\tSystem.Boolean\tFalse"));
+}
+
+TEST_F(HuntChecks, PausedTheClockStandsAndTheViewTurnsOnlyAfterResume) {
+  const std::string log = play("1:1:0", "hunt_pause.txt", 7);
+  EXPECT_TRUE(has(log, "print: PauseTitle = \"PAUSED\""));
+  // The clock read at 2.5 s and at 5.0 s, while paused, and at 6.5 s.
+  std::vector<std::string> clock;
+  std::vector<std::string> turn;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("print: GameMaster GameMaster.currentGameTime = ", 0) == 0) clock.push_back(line.substr(47));
+    if (line.rfind("print: Player playerrotate.rotationX = ", 0) == 0) turn.push_back(line.substr(39));
+  }
+  ASSERT_EQ(clock.size(), 3u) << log;
+  EXPECT_EQ(clock[0], clock[1]);
+  EXPECT_LT(std::stof(clock[2]), std::stof(clock[1]) - 1.0f);
+  ASSERT_EQ(turn.size(), 2u);
+  EXPECT_EQ(turn[0], "0");
+  EXPECT_GT(std::stof(turn[1]), 1.0f);
+}
+#endif
+
+// The extra-time video needs the advertising service that the start-up scenes leave running; a
+// run started with --hunt skips them, so this one is played in-process with the service in place.
+class ExtraTimeCheck : public skytest::RuntimeTest {
+ protected:
+  static void reset() {
+    MenuManager::_instance.reset();
+    AdsService::_instance.reset();
+    FreeTimeController::Instance.reset();
+    adcoinscript::Instance.reset();
+    RewardHooks::clear();
+    AdNetwork::reset();
+  }
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    reset();
+    startRuntime();
+  }
+  void TearDown() override {
+    reset();
+    RuntimeTest::TearDown();
+  }
+};
+
+TEST_F(ExtraTimeCheck, IdleHuntGetsThirtySecondsThenIsSkippedAndRestarted) {
+  AdsService* ads = runtime().create("Ads")->add<AdsService>();
+  ads->rewardedAdID = "unit-video";
+  ASSERT_EQ(prepareHunt({1, 1, 0}), "Testing");
+  runtime().system<ScriptedInput>()->load(skytest::projectScenesDir() + "/scripts/hunt_extra_time.txt");
+  runtime().scenes().loadNow("Testing");
+  runFor(97.0);
+  const std::vector<std::string> expected = {
+      "print: ExtraTimeTitle = \"TIME IS UP!\"",
+      "Reward based video ad is not ready yet",
+      "adfasdfasdf",
+      "print: GameMaster GameMaster.currentGameTime = 30",
+      "print: TimeLabel = \"00:29\"",  // counting down again from 30
+      "Time Video Panel",
+      "print: ExtraTimeTitle = \"TIME IS UP!\"",
+      "print: GameMaster GameMaster.watchVideoAb = 2",
+      "Game Failed",
+      "print: FailedTitle = \"LEVEL FAILED\"",
+  };
+  // In this order, each once after the one before it.
+  std::size_t at = 0;
+  for (const std::string& line : expected) {
+    while (at < log_.lines().size() && log_.lines()[at] != line) ++at;
+    ASSERT_LT(at, log_.lines().size()) << "missing in order: " << line;
+  }
+  EXPECT_EQ(log_.count("Time Video Panel"), 2);
+  EXPECT_EQ(runtime().scenes().activeIndex(), 2);  // Restart loaded the hunt again
+  EXPECT_TRUE(log_.contains("print: TimeLabel = \"00:5"));
+}
+
+}  // namespace
