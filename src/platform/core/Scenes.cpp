@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/core/Receivers.h"
 #include "platform/core/Runtime.h"
 #include "platform/device/Log.h"
 
@@ -497,7 +498,9 @@ std::shared_ptr<SceneDoc> Scenes::parseText(const std::string& text, const std::
   } catch (const Json::parse_error& e) {
     throw SceneError(path + ": not valid JSON: " + e.what());
   }
-  return Parser(path).run(j, name);
+  auto doc = Parser(path).run(j, name);
+  checkRequiredReceivers(*doc);
+  return doc;
 }
 
 std::shared_ptr<SceneDoc> Scenes::parseFile(const std::string& path, const std::string& name) {
