@@ -1,5 +1,6 @@
 #include "platform/window/AppLifecycle.h"
 
+#include "platform/audio/SoundLibrary.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scenes.h"
 #include "platform/device/Log.h"
@@ -17,6 +18,7 @@ bool saveStores() {
 void dropCaches(Runtime& rt) {
   // Setting the same folder again empties the parsed-file cache; a live scene keeps its own copy.
   rt.scenes().setFolder(rt.scenes().folder());
+  SoundLibrary::instance().dropUnused();
 }
 
 bool AppLifecycle::handle(Runtime& rt, WindowEventType type) {
@@ -40,7 +42,7 @@ bool AppLifecycle::handle(Runtime& rt, WindowEventType type) {
       background = false;
       return true;
     case WindowEventType::LowMemory:
-      Log::warning("low memory: parsed scene files dropped");
+      Log::warning("low memory: parsed scene files and unused sounds dropped");
       dropCaches(rt);
       return true;
     default:

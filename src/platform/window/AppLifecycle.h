@@ -22,7 +22,7 @@ class AppLifecycle {
 // Writes both stores (the bird line's game state and the engine preference store) if they
 // changed; true when both files match memory.
 bool saveStores();
-// Forgets parsed scene files; the next load reads them again.
+// Forgets parsed scene files and synthesised sounds nothing holds; they are made again when needed.
 void dropCaches(Runtime& rt);
 
 }  // namespace sky
