@@ -19,6 +19,7 @@
 #include "platform/render/ViewCamera.h"
 #include "platform/ui/UIDraw.h"
 #include "platform/ui/UIInput.h"
+#include "platform/window/AppLifecycle.h"
 #include "platform/window/AwayPause.h"
 #include "platform/window/Window.h"
 
@@ -82,20 +83,18 @@ class EventFeed {
  public:
   EventFeed(Runtime& rt, Window& window) : rt_(rt), window_(window) {}
 
-  bool quit = false;
-  bool background = false;  // the app is in the background (draw nothing)
+  AppLifecycle app;  // quit and background
   bool focusLost = false;
 
   void handle(const WindowEvent& e) {
-    Controls* controls = rt_.system<Controls>();
-    ui::UIInput* pointer = rt_.system<ui::UIInput>();
-    Device& device = rt_.device();
+    if (app.handle(rt_, e.type)) {
+      if (app.background) letGo();
+      return;
+    }
     switch (e.type) {
-      case WindowEventType::Quit:
-        quit = true;
-        break;
       case WindowEventType::Resized:
-        if (pointer) pointer->setScreenSize(static_cast<float>(e.width), static_cast<float>(e.height));
+        if (ui::UIInput* pointer = rt_.system<ui::UIInput>())
+          pointer->setScreenSize(static_cast<float>(e.width), static_cast<float>(e.height));
         break;
       case WindowEventType::FocusLost:
         focusLost = true;
@@ -104,93 +103,23 @@ class EventFeed {
       case WindowEventType::FocusGained:
         focusLost = false;
         break;
-      case WindowEventType::WillEnterBackground:
-      case WindowEventType::DidEnterBackground:
-        background = true;
-        letGo();
-        break;
-      case WindowEventType::WillEnterForeground:
-      case WindowEventType::DidEnterForeground:
-        background = false;
-        break;
-      case WindowEventType::LowMemory:
-        break;
       case WindowEventType::KeyDown:
-        if (e.repeat) break;
-        if (e.key == KeyF11 || (e.key == KeyReturn && (keys_.count(KeyLeftAlt) || keys_.count(KeyRightAlt)))) {
-          window_.toggleFullscreen();
-          break;
-        }
-        keys_[e.key] = true;
-        if (controls) controls->keyEvent(e.key, true);
-        device.pressKey(e.key);
-        if (e.key == 'p') pressPauseButton(rt_);  // the back key keeps doing nothing in a hunt
-        break;
       case WindowEventType::KeyUp:
-        if (!keys_.erase(e.key)) break;
-        if (controls) controls->keyEvent(e.key, false);
-        device.releaseKey(e.key);
+        key(e);
         break;
       case WindowEventType::MouseMotion:
-        // A drag that an on-screen control holds does not also turn the view.
-        if (pointerEvent(ui::PointerKind::Move, ui::kMousePointer, Vec2(e.x, e.y)) && overlayHasMouse_) break;
-        if (controls) controls->mouseMotion(e.dx, e.dy);
-        break;
       case WindowEventType::MouseButtonDown:
-      case WindowEventType::MouseButtonUp: {
-        const bool down = e.type == WindowEventType::MouseButtonDown;
-        if (e.button == MouseLeft) {
-          const bool taken =
-              pointerEvent(down ? ui::PointerKind::Down : ui::PointerKind::Up, ui::kMousePointer, Vec2(e.x, e.y));
-          // A click on an interface button presses that button only; it does not also fire.
-          ui::UIInput* ui = rt_.system<ui::UIInput>();
-          const bool onWidget = down && !rt_.device().pointerLocked() && ui && ui->widgetAt(Vec2(e.x, e.y));
-          if (down) overlayHasMouse_ = taken || onWidget;
-          if (taken || onWidget || (!down && overlayHasMouse_)) {
-            if (!down) overlayHasMouse_ = false;
-            break;
-          }
-        }
-        if (controls) controls->mouseButton(e.button, down);
-        break;
-      }
+      case WindowEventType::MouseButtonUp:
       case WindowEventType::MouseWheel:
-        if (controls) controls->wheel(e.dy);
+        mouse(e);
         break;
       case WindowEventType::FingerDown:
       case WindowEventType::FingerMotion:
-      case WindowEventType::FingerUp: {
-        int w = 0, h = 0;
-        window_.drawableSize(w, h);
-        const Vec2 at(e.x * static_cast<float>(w), e.y * static_cast<float>(h));
-        const int id = fingerPointer(e.id);
-        const ui::PointerKind kind = e.type == WindowEventType::FingerDown     ? ui::PointerKind::Down
-                                     : e.type == WindowEventType::FingerMotion ? ui::PointerKind::Move
-                                                                               : ui::PointerKind::Up;
-        pointerEvent(kind, id, at);
-        if (kind == ui::PointerKind::Up) fingers_.erase(e.id);
+      case WindowEventType::FingerUp:
+        finger(e);
         break;
-      }
-      case WindowEventType::ControllerAdded:
-        break;
-      case WindowEventType::ControllerRemoved:
-        if (controls) controls->releaseDevices();
-        break;
-      case WindowEventType::ControllerAxisMoved:
-        if (controls && e.axis != ControllerAxis::Unknown) controls->controllerAxis(static_cast<int>(e.axis), e.value);
-        break;
-      case WindowEventType::ControllerButtonDown:
-      case WindowEventType::ControllerButtonUp:
-        if (controls) controls->controllerButton(e.button, e.type == WindowEventType::ControllerButtonDown);
-        if (e.button == static_cast<int>(ControllerButton::Start) && e.type == WindowEventType::ControllerButtonDown)
-          pressPauseButton(rt_);
-        // The controller's Back button is the back key, as on a phone.
-        if (e.button == static_cast<int>(ControllerButton::Back)) {
-          if (e.type == WindowEventType::ControllerButtonDown)
-            device.pressKey(KeyEscape);
-          else
-            device.releaseKey(KeyEscape);
-        }
+      default:
+        controller(e);
         break;
     }
   }
@@ -209,6 +138,96 @@ class EventFeed {
   }
 
  private:
+  void key(const WindowEvent& e) {
+    Controls* controls = rt_.system<Controls>();
+    Device& device = rt_.device();
+    if (e.type == WindowEventType::KeyUp) {
+      if (!keys_.erase(e.key)) return;
+      if (controls) controls->keyEvent(e.key, false);
+      device.releaseKey(e.key);
+      return;
+    }
+    if (e.repeat) return;
+    if (e.key == KeyF11 || (e.key == KeyReturn && (keys_.count(KeyLeftAlt) || keys_.count(KeyRightAlt)))) {
+      window_.toggleFullscreen();
+      return;
+    }
+    keys_[e.key] = true;
+    if (controls) controls->keyEvent(e.key, true);
+    device.pressKey(e.key);
+    if (e.key == 'p') pressPauseButton(rt_);  // the back key keeps doing nothing in a hunt
+  }
+
+  void mouse(const WindowEvent& e) {
+    Controls* controls = rt_.system<Controls>();
+    if (e.type == WindowEventType::MouseWheel) {
+      if (controls) controls->wheel(e.dy);
+      return;
+    }
+    if (e.type == WindowEventType::MouseMotion) {
+      // A drag that an on-screen control holds does not also turn the view.
+      if (pointerEvent(ui::PointerKind::Move, ui::kMousePointer, Vec2(e.x, e.y)) && overlayHasMouse_) return;
+      if (controls) controls->mouseMotion(e.dx, e.dy);
+      return;
+    }
+    const bool down = e.type == WindowEventType::MouseButtonDown;
+    if (e.button == MouseLeft && leftButtonTaken(down, Vec2(e.x, e.y))) return;
+    if (controls) controls->mouseButton(e.button, down);
+  }
+
+  // A click on an interface button presses that button only; it does not also fire.
+  bool leftButtonTaken(bool down, Vec2 at) {
+    const bool taken = pointerEvent(down ? ui::PointerKind::Down : ui::PointerKind::Up, ui::kMousePointer, at);
+    ui::UIInput* ui = rt_.system<ui::UIInput>();
+    const bool onWidget = down && !rt_.device().pointerLocked() && ui && ui->widgetAt(at);
+    if (down) overlayHasMouse_ = taken || onWidget;
+    if (taken || onWidget || (!down && overlayHasMouse_)) {
+      if (!down) overlayHasMouse_ = false;
+      return true;
+    }
+    return false;
+  }
+
+  void finger(const WindowEvent& e) {
+    int w = 0, h = 0;
+    window_.drawableSize(w, h);
+    const Vec2 at(e.x * static_cast<float>(w), e.y * static_cast<float>(h));
+    const int id = fingerPointer(e.id);
+    const ui::PointerKind kind = e.type == WindowEventType::FingerDown     ? ui::PointerKind::Down
+                                 : e.type == WindowEventType::FingerMotion ? ui::PointerKind::Move
+                                                                           : ui::PointerKind::Up;
+    pointerEvent(kind, id, at);
+    if (kind == ui::PointerKind::Up) fingers_.erase(e.id);
+  }
+
+  void controller(const WindowEvent& e) {
+    Controls* controls = rt_.system<Controls>();
+    switch (e.type) {
+      case WindowEventType::ControllerRemoved:
+        if (controls) controls->releaseDevices();
+        break;
+      case WindowEventType::ControllerAxisMoved:
+        if (controls && e.axis != ControllerAxis::Unknown) controls->controllerAxis(static_cast<int>(e.axis), e.value);
+        break;
+      case WindowEventType::ControllerButtonDown:
+      case WindowEventType::ControllerButtonUp: {
+        const bool down = e.type == WindowEventType::ControllerButtonDown;
+        if (controls) controls->controllerButton(e.button, down);
+        if (down && e.button == static_cast<int>(ControllerButton::Start)) pressPauseButton(rt_);
+        // The controller's Back button is the back key, as on a phone.
+        if (e.button == static_cast<int>(ControllerButton::Back)) {
+          if (down)
+            rt_.device().pressKey(KeyEscape);
+          else
+            rt_.device().releaseKey(KeyEscape);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
   // Offers a pointer to the overlays (ad card, banners, touch controls), then to the widgets.
   // True when an overlay took it. The mouse reaches neither while it steers the view.
   bool pointerEvent(ui::PointerKind kind, int id, Vec2 at) {
@@ -263,100 +282,147 @@ void placeListener() {
 
 }  // namespace
 
-int runWindow(Session& s) {
-  const Options& o = s.options();
-  Runtime& rt = s.runtime();
-  const bool screenshot = !o.screenshot.empty();
-  // A screenshot without a frame count shows the first frame.
-  const long long lastFrame = o.frames ? *o.frames : (screenshot ? 1 : -1);
+namespace {
 
-  Window window;
-  WindowSettings settings;
-  settings.width = o.width;
-  settings.height = o.height;
-  settings.fullscreen = o.fullscreen;
-  settings.vsync = o.vsync && !screenshot;
-  std::string error;
-  if (!window.open(settings, &error)) {
-    std::fprintf(stderr, "skyhunt: cannot open the game window: %s (use --headless to run without one)\n",
-                 error.c_str());
-    return 1;
+// One window run: the window, the renderer and what each frame feeds and draws.
+class WindowLoop {
+ public:
+  explicit WindowLoop(Session& s)
+      : s_(s),
+        o_(s.options()),
+        rt_(s.runtime()),
+        screenshot_(!o_.screenshot.empty()),
+        // A screenshot without a frame count shows the first frame.
+        lastFrame_(o_.frames ? *o_.frames : (screenshot_ ? 1 : -1)),
+        feed_(rt_, window_) {}
+
+  // Opens the window and the renderer; 0, or the exit code after a one-line error.
+  int open() {
+    WindowSettings settings;
+    settings.width = o_.width;
+    settings.height = o_.height;
+    settings.fullscreen = o_.fullscreen;
+    settings.vsync = o_.vsync && !screenshot_;
+    std::string error;
+    if (!window_.open(settings, &error)) {
+      std::fprintf(stderr, "skyhunt: cannot open the game window: %s (use --headless to run without one)\n",
+                   error.c_str());
+      return 1;
+    }
+    if (!renderer_.init(&error)) {
+      std::fprintf(stderr, "skyhunt: cannot start the renderer: %s\n", error.c_str());
+      renderer_.shutdown();
+      return 1;
+    }
+    opened_ = true;
+    return 0;
   }
-  Renderer renderer;
-  if (!renderer.init(&error)) {
-    std::fprintf(stderr, "skyhunt: cannot start the renderer: %s\n", error.c_str());
-    renderer.shutdown();
-    return 1;
+
+  int run() {
+    // Without a working swap interval, frames are paced to 60 a second rather than spun flat out.
+    paced_ = o_.vsync && !screenshot_;
+    paceSeconds_ = window_.vsync() ? 1.0 / 250.0 : 1.0 / 60.0;
+    previous_ = WallClock::now();
+    while (!feed_.app.quit && frame()) {
+    }
+    if (o_.stats) stats_.printSummary(rt_.scenes().activeName());
+    return code_;
   }
 
-  int width = 0, height = 0;
-  SceneDraw scene;
-  EventFeed feed(rt, window);
-  AwayPause away;
-  StatsLine stats;
-  // Without a working swap interval, frames are paced to 60 a second rather than spun flat out.
-  const bool paced = o.vsync && !screenshot;
-  const double paceSeconds = window.vsync() ? 1.0 / 250.0 : 1.0 / 60.0;
+  ~WindowLoop() {
+    audioMixer().setSuspended(false);
+    if (opened_) renderer_.shutdown();
+    window_.close();
+  }
 
-  int code = 0;
-  WallClock::time_point previous = WallClock::now();
-  while (!feed.quit) {
-    for (const WindowEvent& e : window.pollEvents()) feed.handle(e);
-    if (feed.quit) break;
+ private:
+  // One frame: events, the away hold, the game step and the picture. False when the run ends.
+  bool frame() {
+    for (const WindowEvent& e : window_.pollEvents()) feed_.handle(e);
+    if (feed_.app.quit) return false;
     // A screenshot run under a display server without a window manager may never get focus;
     // only the app going to the background holds it.
-    const bool awayNow = feed.background || (feed.focusLost && !screenshot);
-    away.update(rt, awayNow);
+    const bool awayNow = feed_.app.background || (feed_.focusLost && !screenshot_);
+    away_.update(rt_, awayNow);
+    // The game's sleep time-out: a hunt keeps the screen on while the player is there.
+    window_.keepScreenOn(rt_.device().sleepTimeout() == SleepTimeout::Never && !awayNow);
 
     const WallClock::time_point now = WallClock::now();
-    const double elapsed = std::chrono::duration<double>(now - previous).count();
-    previous = now;
-    if (feed.background) {
+    const double elapsed = std::chrono::duration<double>(now - previous_).count();
+    previous_ = now;
+    if (feed_.app.background) {
       // Nothing may be drawn while the app is in the background; wait for it to come back.
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      continue;
+      return true;
     }
+    window_.setRelativeMouse(rt_.device().pointerLocked() && !awayNow);
+    stepAndDraw(elapsed);
 
-    window.setRelativeMouse(rt.device().pointerLocked() && !awayNow);
+    const bool last = (lastFrame_ >= 0 && static_cast<long long>(rt_.time().frame) >= lastFrame_) || s_.finished();
+    if (last && screenshot_) writeScreenshot();
+    window_.swapBuffers();
+    if (last) return false;
+    pace(now);
+    return true;
+  }
 
-    window.drawableSize(width, height);
-    if (auto* pointer = rt.system<ui::UIInput>())
-      pointer->setScreenSize(static_cast<float>(width), static_cast<float>(height));
-    const float step = screenshot ? kScreenshotStep : std::clamp(static_cast<float>(elapsed), 0.0f, kMaxStep);
-    rt.frame(step);
+  void stepAndDraw(double elapsed) {
+    window_.drawableSize(width_, height_);
+    if (auto* pointer = rt_.system<ui::UIInput>())
+      pointer->setScreenSize(static_cast<float>(width_), static_cast<float>(height_));
+    const float step = screenshot_ ? kScreenshotStep : std::clamp(static_cast<float>(elapsed), 0.0f, kMaxStep);
+    rt_.frame(step);
     placeListener();
-
-    scene.draw(renderer, rt, width, height);
-    if (o.stats) {
-      stats.frame(renderer, elapsed);
-      stats.maybePrint(rt.scenes().activeName());
-    }
-
-    const bool last = (lastFrame >= 0 && static_cast<long long>(rt.time().frame) >= lastFrame) || s.finished();
-    if (last && screenshot) {
-      if (renderer.saveScreenshot(o.screenshot, &error)) {
-        std::printf("[screenshot] %dx%d frame %llu of scene \"%s\" written to %s\n", width, height, rt.time().frame,
-                    rt.scenes().activeName().c_str(), o.screenshot.c_str());
-      } else {
-        std::fprintf(stderr, "skyhunt: %s\n", error.c_str());
-        code = 1;
-      }
-    }
-    window.swapBuffers();
-    if (last) break;
-
-    if (paced) {
-      const auto due =
-          now + std::chrono::duration_cast<WallClock::duration>(std::chrono::duration<double>(paceSeconds));
-      if (WallClock::now() < due) std::this_thread::sleep_until(due);
+    scene_.draw(renderer_, rt_, width_, height_);
+    if (o_.stats) {
+      stats_.frame(renderer_, elapsed);
+      stats_.maybePrint(rt_.scenes().activeName());
     }
   }
 
-  if (o.stats) stats.printSummary(rt.scenes().activeName());
-  audioMixer().setSuspended(false);
-  renderer.shutdown();
-  window.close();
-  return code;
+  void writeScreenshot() {
+    std::string error;
+    if (renderer_.saveScreenshot(o_.screenshot, &error)) {
+      std::printf("[screenshot] %dx%d frame %llu of scene \"%s\" written to %s\n", width_, height_, rt_.time().frame,
+                  rt_.scenes().activeName().c_str(), o_.screenshot.c_str());
+    } else {
+      std::fprintf(stderr, "skyhunt: %s\n", error.c_str());
+      code_ = 1;
+    }
+  }
+
+  void pace(WallClock::time_point frameStart) const {
+    if (!paced_) return;
+    const auto due =
+        frameStart + std::chrono::duration_cast<WallClock::duration>(std::chrono::duration<double>(paceSeconds_));
+    if (WallClock::now() < due) std::this_thread::sleep_until(due);
+  }
+
+  Session& s_;
+  const Options& o_;
+  Runtime& rt_;
+  const bool screenshot_;
+  const long long lastFrame_;
+  Window window_;
+  Renderer renderer_;
+  SceneDraw scene_;
+  EventFeed feed_;
+  AwayPause away_;
+  StatsLine stats_;
+  bool opened_ = false;
+  bool paced_ = false;
+  double paceSeconds_ = 1.0 / 60.0;
+  WallClock::time_point previous_;
+  int width_ = 0, height_ = 0;
+  int code_ = 0;
+};
+
+}  // namespace
+
+int runWindow(Session& s) {
+  WindowLoop loop(s);
+  if (const int code = loop.open()) return code;
+  return loop.run();
 }
 
 }  // namespace sky

@@ -7,8 +7,6 @@
 #include "platform/device/Device.h"
 #include "platform/device/Log.h"
 #include "platform/ui/Widgets.h"
-#include "player/camerarotate.h"
-#include "player/playerrotate.h"
 
 namespace sky {
 
@@ -49,9 +47,24 @@ void HUDMenuController::ReloadingUnpressed() {
   if (_gameMaster) GameMaster::isReloading = false;
 }
 
+Component* HUDMenuController::lookScript(const ObjectRef& holder, const char* type) {
+  SceneObject* o = holder.get();
+  const TypeInfo* t = TypeInfo::find(type);
+  return o && t ? o->get(*t) : nullptr;
+}
+
+// The first object carrying a look script, switched-off ones included.
+static ObjectRef lookHolder(const Runtime& rt, const char* type) {
+  const TypeInfo* t = TypeInfo::find(type);
+  if (!t) return {};
+  std::vector<Component*> found;
+  rt.collect(*t, found, false);
+  return found.empty() ? ObjectRef{} : ObjectRef(&found.front()->object());
+}
+
 void HUDMenuController::setLook(bool on) {
-  if (playerrotate* p = player_rotate.get()) p->setEnabled(on);
-  if (camerarotate* c = camera_rotate.get()) c->setEnabled(on);
+  if (Component* p = lookScript(player_rotate, kPlayerLook)) p->setEnabled(on);
+  if (Component* c = lookScript(camera_rotate, kCameraLook)) c->setEnabled(on);
 }
 
 void HUDMenuController::Pause() { setLook(false); }
@@ -77,8 +90,8 @@ void HUDMenuController::onFirstFrame() {
 void HUDMenuController::findMissing() {
   // Switched-off look scripts are found too, so a pause never loses them.
   if (!_gameMaster) _gameMaster = rt().findFirst<GameMaster>();
-  if (!player_rotate) player_rotate = rt().findFirst<playerrotate>();
-  if (!camera_rotate) camera_rotate = rt().findFirst<camerarotate>();
+  if (!lookScript(player_rotate, kPlayerLook)) player_rotate = lookHolder(rt(), kPlayerLook);
+  if (!lookScript(camera_rotate, kCameraLook)) camera_rotate = lookHolder(rt(), kCameraLook);
 }
 
 void HUDMenuController::onStep() { findMissing(); }

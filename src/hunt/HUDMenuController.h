@@ -13,8 +13,6 @@ class Image;
 }  // namespace ui
 class GameMaster;
 class LoadingScript;
-class playerrotate;
-class camerarotate;
 
 class HUDMenuController : public IMenuController {
  public:
@@ -34,8 +32,14 @@ class HUDMenuController : public IMenuController {
   Ref<IMenuController> LevelFailed;
   Ref<IMenuController> FreeTimeWatchAd;
   Ref<LoadingScript> loading;
-  Ref<playerrotate> player_rotate;
-  Ref<camerarotate> camera_rotate;
+  // The objects carrying the look scripts (the player's yaw and the camera's pitch). The player's
+  // scripts build on the hunt, so the display reaches them by their registered names only.
+  ObjectRef player_rotate;
+  ObjectRef camera_rotate;
+  static constexpr const char* kPlayerLook = "playerrotate";
+  static constexpr const char* kCameraLook = "camerarotate";
+  // The look script on a holder; null when there is none.
+  static Component* lookScript(const ObjectRef& holder, const char* type);
 
   // ---- level events ----
   // Switches to the level-complete screen 2 s of game time later.

@@ -1,5 +1,6 @@
 #include "hunt/QuarryTarget.h"
 
+#include "framework/Messages.h"
 #include "platform/core/Runtime.h"
 
 namespace sky {
@@ -19,7 +20,7 @@ void QuarryTarget::Damage(float amount) {
 static const bool registered = registerComponent<QuarryTarget>("QuarryTarget", [](auto& t) {
   t.field("hitpoints", &QuarryTarget::hitpoints)
       .field("carcass", &QuarryTarget::carcass)
-      .op("Damage", &QuarryTarget::Damage);
+      .op(msg::Damage, &QuarryTarget::Damage);
 });
 
 }  // namespace sky

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/Messages.h"
 #include "hunt/GameMaster.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Runtime.h"
@@ -44,7 +45,7 @@ static const bool registered = registerComponent<camerarotate>("camerarotate", [
       .field("speed", &camerarotate::speed)
       .field("smooth", &camerarotate::smooth)
       .field("stop", &camerarotate::stop)
-      .op("dorecoil", &camerarotate::dorecoil);
+      .op(msg::dorecoil, &camerarotate::dorecoil);
 });
 
 }  // namespace sky

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "framework/Messages.h"
 #include "hunt/HUDMenuController.h"
 #include "platform/animation/Animator.h"
 #include "platform/audio/AudioSource.h"
@@ -30,7 +31,7 @@ void setBoolOnBoth(const Ref<Animator>& a, const Ref<Animator>& b, const char* n
 }  // namespace
 
 void playercontroller::Damage(float amount) {
-  if (SceneObject* cam = recoilCamera.get()) cam->send("dorecoil", amount / 3.0f, Receiver::NotRequired);
+  if (SceneObject* cam = recoilCamera.get()) cam->send(msg::dorecoil, amount / 3.0f, Receiver::NotRequired);
 
   const AudioSource* steps = myAudioSource.get();
   // Fewer than two cries cannot avoid a repeat; such a player stays silent instead.
@@ -338,7 +339,7 @@ static const bool registered = registerComponent<playercontroller>("playercontro
       .field("inventory", &playercontroller::inventory)
       .field("nextcheck", &playercontroller::nextcheck)
       .field("hudMenuController", &playercontroller::hudMenuController)
-      .op("Damage", &playercontroller::Damage)
+      .op(msg::Damage, &playercontroller::Damage)
       .op("crouchcheck", &playercontroller::crouchcheck);
 });
 

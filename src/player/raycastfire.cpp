@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "framework/Messages.h"
 #include "platform/core/Runtime.h"
 #include "platform/device/Device.h"
 #include "platform/device/Log.h"
@@ -47,7 +48,7 @@ void raycastfire::firebullet() {
   SceneObject* struck = hit->object.get();
   if (!struck) return;
   const std::string struckTag = struck->tag();
-  struck->sendUpwards("Damage", damage, Receiver::NotRequired);
+  struck->sendUpwards(msg::Damage, damage, Receiver::NotRequired);
 
   // A killing hit may have taken the object away; its surface still decides what shows.
   SceneObject* still = hit->object.get();
@@ -58,7 +59,7 @@ void raycastfire::firebullet() {
     return;
   }
   if (tag == "flesh") {
-    if (still) still->sendUpwards("hitvector", hit->point, Receiver::NotRequired);
+    if (still) still->sendUpwards(msg::hitvector, hit->point, Receiver::NotRequired);
     spawnImpact(impactblood, *hit, nullptr);
     return;
   }

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "framework/Messages.h"
 #include "hunt/HUDMenuController.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Registry.h"
@@ -63,7 +64,7 @@ void weaponselector::PickAmmo(int slot, int amount) {
   int& reserve = WeaponsAmmo[static_cast<std::size_t>(slot)];
   reserve = addAmmo(reserve, amount);
   if (slot == currentWeapon)
-    if (SceneObject* g = gun(slot)) g->send("pickAmmo", reserve, Receiver::Required);
+    if (SceneObject* g = gun(slot)) g->send(msg::pickAmmo, reserve, Receiver::Required);
 }
 
 void weaponselector::showAIM(bool visible) {
@@ -93,17 +94,17 @@ int weaponselector::previousOwnedSlot() const {
 
 Task weaponselector::selectWeapon(int slot) {
   const int from = previousWeapon;
-  if (SceneObject* g = gun(from)) g->send("doRetract", {}, Receiver::NotRequired);
+  if (SceneObject* g = gun(from)) g->send(msg::doRetract, {}, Receiver::NotRequired);
   co_await waitGameSeconds(0.5);
   if (SceneObject* g = gun(from)) g->setActive(false);
   if (SceneObject* g = gun(slot)) {
     g->setActive(true);
-    g->send("doNormal", {}, Receiver::NotRequired);
+    g->send(msg::doNormal, {}, Receiver::NotRequired);
   }
 }
 
 Task weaponselector::hidecurrentWeapon(int slot) {
-  if (SceneObject* g = gun(slot)) g->send("doRetract", {}, Receiver::NotRequired);
+  if (SceneObject* g = gun(slot)) g->send(msg::doRetract, {}, Receiver::NotRequired);
   co_await waitGameSeconds(0.15);
   if (SceneObject* g = gun(slot)) g->setActive(false);
   oldhideweapons = hideweapons;
@@ -113,7 +114,7 @@ Task weaponselector::unhidecurrentWeapon(int slot) {
   co_await waitGameSeconds(0.15);
   if (SceneObject* g = gun(slot)) {
     g->setActive(true);
-    g->send("doNormal", {}, Receiver::NotRequired);
+    g->send(msg::doNormal, {}, Receiver::NotRequired);
   }
   oldhideweapons = hideweapons;
 }

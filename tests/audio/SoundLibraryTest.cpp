@@ -185,5 +185,24 @@ TEST(SoundClip, SixteenBitRoundTripAndClamping) {
   EXPECT_FLOAT_EQ(back.length(), 6.0f / 44100.0f);
 }
 
+TEST(SoundLibrary, LowMemoryDropsOnlySynthesisedClipsNothingHolds) {
+  SoundLibrary lib;
+  int made = 0;
+  lib.add("hum", [&made] {
+    ++made;
+    return std::vector<float>(441, 0.5f);
+  });
+  lib.add("held", [] { return std::vector<float>(441, 0.25f); });
+  lib.add(std::make_shared<const SoundClip>("ready", std::vector<float>(441, 0.1f)));
+  lib.get("hum");
+  const ClipRef held = lib.get("held");  // a source still plays it
+  EXPECT_EQ(lib.dropUnused(), 1);
+  EXPECT_FALSE(lib.isMade("hum"));
+  EXPECT_TRUE(lib.isMade("held"));
+  EXPECT_TRUE(lib.isMade("ready"));  // nothing could make it again
+  EXPECT_EQ(lib.get("hum")->samples().size(), 441u);
+  EXPECT_EQ(made, 2);
+}
+
 }  // namespace
 }  // namespace sky

@@ -489,24 +489,24 @@ TEST_F(HuntDriver, ResumeRestoresTimeAtOnceAndLookControlAfterEightTenths) {
   ASSERT_NE(h.player_rotate.get(), nullptr);
   ASSERT_NE(h.camera_rotate.get(), nullptr);
   h.Pause();
-  EXPECT_FALSE(h.player_rotate->enabled());
-  EXPECT_FALSE(h.camera_rotate->enabled());
+  EXPECT_FALSE(h.player_rotate->get<playerrotate>()->enabled());
+  EXPECT_FALSE(h.camera_rotate->get<camerarotate>()->enabled());
   runtime().setTimeScale(0);  // what the pause screen does
   runFor(2.0);
-  EXPECT_FALSE(h.player_rotate->enabled());
+  EXPECT_FALSE(h.player_rotate->get<playerrotate>()->enabled());
   h.Resume();
   EXPECT_FLOAT_EQ(runtime().time().timeScale, 1.0f);
-  EXPECT_FALSE(h.player_rotate->enabled());
+  EXPECT_FALSE(h.player_rotate->get<playerrotate>()->enabled());
   runFor(0.75);
-  EXPECT_FALSE(h.player_rotate->enabled());
-  EXPECT_FALSE(h.camera_rotate->enabled());
+  EXPECT_FALSE(h.player_rotate->get<playerrotate>()->enabled());
+  EXPECT_FALSE(h.camera_rotate->get<camerarotate>()->enabled());
   runFor(0.1);
-  EXPECT_TRUE(h.player_rotate->enabled());
-  EXPECT_TRUE(h.camera_rotate->enabled());
+  EXPECT_TRUE(h.player_rotate->get<playerrotate>()->enabled());
+  EXPECT_TRUE(h.camera_rotate->get<camerarotate>()->enabled());
   h.RotateDisable();
-  EXPECT_FALSE(h.camera_rotate->enabled());
+  EXPECT_FALSE(h.camera_rotate->get<camerarotate>()->enabled());
   h.RotateEnable();
-  EXPECT_TRUE(h.camera_rotate->enabled());
+  EXPECT_TRUE(h.camera_rotate->get<camerarotate>()->enabled());
 }
 
 TEST_F(HuntDriver, DisplayKeepsTheScreenAwake) {

@@ -110,7 +110,7 @@ TEST_F(HuntScenes, DisplayLabelsAndButtonsAreWired) {
     reload->pointerUp();
     EXPECT_FALSE(GameMaster::isReloading);
     runtime().find("PauseButton")->get<ui::Button>()->press();
-    EXPECT_FALSE(h->player_rotate->enabled());
+    EXPECT_FALSE(h->player_rotate->get<playerrotate>()->enabled());
     h->RotateEnable();
   }
 }

@@ -53,9 +53,9 @@ TEST_F(PlayerTemplateTest, TheHunterIsWiredToItselfAndToTheDisplay) {
   EXPECT_EQ(inv->AIM.get(), hud->AIM.get());
   EXPECT_EQ(hud->healthtext->text, "100");
   // The display's look switches find the hunter's look scripts.
-  EXPECT_EQ(hud->player_rotate.get(), player->get<sky::playerrotate>());
+  EXPECT_EQ(hud->player_rotate.get(), player);
   EXPECT_NE(hud->camera_rotate.get(), nullptr);
-  EXPECT_EQ(sky::ViewCamera::main()->object().get<sky::camerarotate>(), hud->camera_rotate.get());
+  EXPECT_EQ(&sky::ViewCamera::main()->object(), hud->camera_rotate.get());
 }
 
 TEST_F(PlayerTemplateTest, TheGunInHandComesUp) {

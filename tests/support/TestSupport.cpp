@@ -29,6 +29,8 @@ void TempDir::write(const std::string& name, const std::string& text) const {
 }
 
 std::string projectScenesDir() {
+  // The suite runs once more on the game's built-in copy of the scenes, as a phone reads them.
+  if (const char* s = std::getenv("SKYHUNT_SCENES_DIR"); s && *s) return s;
   if (const char* s = std::getenv("SKYHUNT_SOURCE_DIR"); s && *s) return std::string(s) + "/scenes";
   return std::string(SKYHUNT_SOURCE_DIR) + "/scenes";
 }

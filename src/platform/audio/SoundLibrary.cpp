@@ -30,6 +30,16 @@ ClipRef SoundLibrary::get(std::string_view name) {
   return e.clip;
 }
 
+int SoundLibrary::dropUnused() {
+  int dropped = 0;
+  for (auto& [name, e] : entries_) {
+    if (!e.maker || !e.clip || e.clip.use_count() > 1) continue;
+    e.clip.reset();
+    ++dropped;
+  }
+  return dropped;
+}
+
 float SoundLibrary::length(std::string_view name) {
   ClipRef clip = get(name);
   return clip ? clip->length() : 0.0f;

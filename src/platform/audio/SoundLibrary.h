@@ -36,6 +36,9 @@ class SoundLibrary {
   float length(std::string_view name);
   // Whether the named clip has been synthesised already.
   bool isMade(std::string_view name) const;
+  // Forgets the samples of synthesised clips that nothing holds (no source plays or keeps them);
+  // they are made again on next use. Ready-made clips stay. Returns how many were dropped.
+  int dropUnused();
   // Every registered name, sorted.
   std::vector<std::string> names() const;
 

@@ -1,25 +1,23 @@
 #include "platform/core/Scenes.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
-#include <sstream>
 
+#include "platform/core/Receivers.h"
 #include "platform/core/Runtime.h"
 #include "platform/device/Log.h"
+#include "platform/files/GameFiles.h"
 
 namespace sky {
 namespace {
 
+// Scene files are read wherever the game's files live (a folder, or the copy built in).
 std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw SceneError(path + ": cannot open the scene file");
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  std::optional<std::string> text = GameFiles::read(path);
+  if (!text) throw SceneError(path + ": cannot open the scene file");
+  return std::move(*text);
 }
 
 std::string dirOf(const std::string& path) {
@@ -562,32 +560,11 @@ SceneObject* buildFromDesc(Runtime& rt, const std::shared_ptr<const SceneDoc>& d
 
 // ---------------------------------------------------------------- scenes
 
-namespace {
-
-// An installed or copied game finds the scenes beside its executable (or in share/skyhunt next to
-// its bin folder); a build in the source tree finds the tree's own.
-std::string defaultScenesFolder() {
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    const std::filesystem::path dir = exe.parent_path();
-    for (const std::filesystem::path& candidate :
-         {dir / "scenes", dir.parent_path() / "share" / "skyhunt" / "scenes"}) {
-      if (std::filesystem::is_regular_file(candidate / "build.json", ec)) return candidate.string();
-    }
-  }
-  return std::string(SKYHUNT_SOURCE_DIR) + "/scenes";
-}
-
-}  // namespace
-
 Scenes::Scenes(Runtime& rt) : rt_(rt) {
   if (!rt.options().scenesDir.empty()) {
     folder_ = rt.options().scenesDir;
-  } else if (const char* env = std::getenv("SKYHUNT_SCENES_DIR"); env && *env) {
-    folder_ = env;
   } else {
-    folder_ = defaultScenesFolder();
+    folder_ = GameFiles::scenesFolder();
   }
 }
 
@@ -630,7 +607,9 @@ std::optional<std::string> Scenes::nameOf(int index) const {
 }
 
 std::shared_ptr<SceneDoc> Scenes::parseText(const std::string& text, const std::string& name, const std::string& path) {
-  return Parser(path).run(parseJson(text, path), name);
+  auto doc = Parser(path).run(parseJson(text, path), name);
+  checkRequiredReceivers(*doc);
+  return doc;
 }
 
 std::shared_ptr<SceneDoc> Scenes::parseFile(const std::string& path, const std::string& name) {

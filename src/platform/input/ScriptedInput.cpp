@@ -4,12 +4,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <optional>
 
 #include "platform/core/Registry.h"
 #include "platform/device/Device.h"
 #include "platform/device/Log.h"
+#include "platform/files/GameFiles.h"
 #include "platform/input/Controls.h"
 #include "platform/ui/UIInput.h"
 #include "platform/ui/Widgets.h"
@@ -177,11 +177,10 @@ std::vector<ScriptCommand> parseScript(std::string_view text, const std::string&
 }
 
 void ScriptedInput::load(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) throw ScriptError(path + ": cannot be read");
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  loadText(ss.str(), path);
+  // Scripted runs that ship with the game are read where the scenes are (a folder, or the copy built in).
+  const std::optional<std::string> text = GameFiles::read(path);
+  if (!text) throw ScriptError(path + ": cannot be read");
+  loadText(*text, path);
 }
 
 void ScriptedInput::loadText(std::string_view text, const std::string& file) {

@@ -16,6 +16,8 @@
 
 namespace sky {
 
+using physics_detail::ClosestSweep;
+using physics_detail::isTriggerObject;
 using physics_detail::toBt;
 using physics_detail::toVec;
 
@@ -27,38 +29,6 @@ constexpr float kMinRadius = 0.01f;
 const btVector3 kUp(0, 1, 0);
 
 bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-bool isTrigger(const btCollisionObject* o) {
-  return (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
-}
-
-// Nearest solid thing in the way of a capsule sweep; touches that do not oppose the motion don't count.
-struct MoverSweep final : btCollisionWorld::ConvexResultCallback {
-  uint32_t mask;
-  btVector3 direction;
-  const btCollisionObject* self;
-  btVector3 normal{0, 0, 0};
-  const btCollisionObject* object = nullptr;
-
-  MoverSweep(uint32_t m, const btVector3& dir, const btCollisionObject* s) : mask(m), direction(dir), self(s) {}
-
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    return o != self && (static_cast<uint32_t>(proxy->m_collisionFilterGroup) & mask) != 0 && !isTrigger(o);
-  }
-
-  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-    btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                     : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    if (n.length2() < 1e-12f) return m_closestHitFraction;
-    n.normalize();
-    if (n.dot(direction) >= -1e-4f) return m_closestHitFraction;
-    m_closestHitFraction = r.m_hitFraction;
-    normal = n;
-    object = r.m_hitCollisionObject;
-    return r.m_hitFraction;
-  }
-};
 
 // Deepest overlap of the capsule with static or kinematic solids (dynamic bodies never push it).
 struct Penetration final : btCollisionWorld::ContactResultCallback {
@@ -73,7 +43,7 @@ struct Penetration final : btCollisionWorld::ContactResultCallback {
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     return o != self && o != probe && (static_cast<uint32_t>(proxy->m_collisionFilterGroup) & mask) != 0 &&
-           !isTrigger(o) && o->isStaticOrKinematicObject();
+           !isTriggerObject(o) && o->isStaticOrKinematicObject();
   }
 
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
@@ -125,7 +95,8 @@ struct CharacterMover::Pass {
     const btScalar len = delta.length();
     if (len < 1e-7f) return h;
     const btVector3 dir = delta / len;
-    MoverSweep cb(mask, dir, self);
+    // The capsule meets solids only: trigger volumes never stop a walk.
+    ClosestSweep cb(mask, false, dir, self);
     const btTransform from(btQuaternion::getIdentity(), centre), to(btQuaternion::getIdentity(), centre + delta);
     world.world.convexSweepTest(&shape, from, to, cb);
     if (cb.object == nullptr) {

@@ -71,6 +71,50 @@ struct PairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
+inline bool isTriggerObject(const btCollisionObject* o) {
+  return (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+}
+
+// A query meets bodies on the layers of its mask, and trigger volumes only when asked to.
+inline bool passesQuery(const btBroadphaseProxy* proxy, uint32_t mask, bool hitTriggers) {
+  if ((static_cast<uint32_t>(proxy->m_collisionFilterGroup) & mask) == 0) return false;
+  return hitTriggers || !isTriggerObject(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+}
+
+// Nearest hit of a swept convex shape, for shape casts and the character's capsule alike.
+// Touches that do not oppose the motion are not hits, so a shape resting against something can
+// still slide along it or leave it. `ignore` (the sweeping body itself) is never hit.
+struct ClosestSweep final : btCollisionWorld::ConvexResultCallback {
+  uint32_t mask;
+  bool hitTriggers;
+  btVector3 direction;
+  const btCollisionObject* ignore;
+  btVector3 normal{0, 0, 0};
+  btVector3 point{0, 0, 0};
+  const btCollisionObject* object = nullptr;
+
+  ClosestSweep(uint32_t m, bool t, const btVector3& dir, const btCollisionObject* ignored)
+      : mask(m), hitTriggers(t), direction(dir), ignore(ignored) {}
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (proxy->m_clientObject == ignore) return false;
+    return passesQuery(proxy, mask, hitTriggers);
+  }
+
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                     : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    if (n.length2() < 1e-12f) return m_closestHitFraction;
+    n.normalize();
+    if (n.dot(direction) >= -1e-4f) return m_closestHitFraction;
+    m_closestHitFraction = r.m_hitFraction;
+    object = r.m_hitCollisionObject;
+    normal = n;
+    point = r.m_hitPointLocal;
+    return r.m_hitFraction;
+  }
+};
+
 }  // namespace sky::physics_detail
 
 struct sky::PhysicsWorld::Impl {

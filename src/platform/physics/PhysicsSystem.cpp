@@ -330,11 +330,9 @@ void PhysicsSystem::placeCollider(Collider& c) {
   c.inWorld_ = true;
 }
 
-void PhysicsSystem::rebuildBody(PhysicsBody& rb) {
-  std::vector<Collider*> colliders;
-  gatherColliders(rb.object(), rb, colliders);
-
-  // Take the colliders away from where they were: fixed bodies, another rigid body, own triggers.
+// Takes a body's colliders away from where they were: fixed bodies, another rigid body, the
+// body's own trigger volumes.
+void PhysicsSystem::detachColliders(PhysicsBody& rb, const std::vector<Collider*>& colliders) {
   std::vector<std::uint64_t> dropped;
   for (Collider* c : colliders) {
     Record* r = find(c->record_);
@@ -356,15 +354,13 @@ void PhysicsSystem::rebuildBody(PhysicsBody& rb) {
   std::sort(dropped.begin(), dropped.end());
   dropped.erase(std::unique(dropped.begin(), dropped.end()), dropped.end());
   for (std::uint64_t v : dropped) removeRecord(v);
+}
 
+// The one shape of a body's solid colliders (the collider's own when it sits alone on the body's
+// object, else a compound in the body's frame); `owners` gets the collider of each part.
+Shape PhysicsSystem::solidShape(PhysicsBody& rb, const std::vector<Collider*>& colliders,
+                                std::vector<Collider*>& owners) const {
   const Transform& bt = rb.transform();
-  const Vec3 bodyPosition = bt.position();
-  const Quat bodyRotation = bt.rotation();
-  const Quat inverse = glm::inverse(bodyRotation);
-
-  // Solid colliders form one body; each trigger volume follows on a body of its own.
-  std::vector<ShapePart> parts;
-  std::vector<Collider*> owners;
   Collider* single = nullptr;
   int solids = 0;
   for (Collider* c : colliders) {
@@ -372,98 +368,121 @@ void PhysicsSystem::rebuildBody(PhysicsBody& rb) {
     ++solids;
     single = c;
   }
-  Shape shape;
+  if (solids == 0) return {};
   if (solids == 1 && &single->object() == &rb.object()) {
-    shape = single->shape(absScale(bt.worldScale()));
     owners.push_back(single);
-  } else {
-    for (Collider* c : colliders) {
-      if (c->isTrigger) continue;
-      const Transform& ct = c->transform();
-      appendParts(parts, owners, c->shape(absScale(ct.worldScale())), inverse * (ct.position() - bodyPosition),
-                  inverse * ct.rotation(), c);
-    }
-    shape = Shape::compound(std::move(parts));
+    return single->shape(absScale(bt.worldScale()));
   }
-
-  Record* r = find(rb.record_);
-  if (solids == 0) {
-    if (r != nullptr) removeRecord(rb.record_);
-  } else {
-    if (r == nullptr) {
-      const std::uint64_t value = newRecord(RecordKind::Solids);
-      r = find(value);
-      r->physicsBody = &rb;
-      BodyDesc d;
-      d.kind = rb.isKinematic ? BodyKind::Kinematic : BodyKind::Dynamic;
-      d.shape = std::move(shape);
-      d.position = bodyPosition;
-      d.rotation = bodyRotation;
-      d.layer = rb.object().layer();
-      d.userValue = value;
-      d.mass = rb.mass;
-      d.friction = owners.front()->friction;
-      d.bounciness = owners.front()->bounciness;
-      d.drag = rb.drag;
-      d.angularDrag = rb.angularDrag;
-      d.useGravity = rb.useGravity;
-      d.freezeRotation = rb.freezeRotation;
-      r->body = world_->createBody(std::move(d));
-      rb.record_ = value;
-    } else {
-      world_->setShape(r->body, std::move(shape));
-      world_->setPose(r->body, bodyPosition, bodyRotation, true);
-    }
-    r->parts = owners;
-    r->position = bodyPosition;
-    r->rotation = bodyRotation;
-    r->layer = rb.object().layer();
-    r->friction = owners.front()->friction;
-    r->mass = rb.mass;
-    r->drag = rb.drag;
-    r->angularDrag = rb.angularDrag;
-    r->useGravity = rb.useGravity;
-    r->kinematic = world_->kind(r->body) == BodyKind::Kinematic;
-    r->freezeRotation = rb.freezeRotation;
-    const bool compound = owners.size() > 1 || &owners.front()->object() != &rb.object();
-    for (std::size_t i = 0; i < owners.size(); ++i) {
-      Collider* c = owners[i];
-      // A collider opened into several parts is known by its first.
-      if (std::find(owners.begin(), owners.begin() + static_cast<std::ptrdiff_t>(i), c) !=
-          owners.begin() + static_cast<std::ptrdiff_t>(i))
-        continue;
-      c->record_ = rb.record_;
-      c->part_ = compound ? static_cast<int>(i) : -1;
-      c->inWorld_ = true;
-    }
-  }
-
+  const Vec3 bodyPosition = bt.position();
+  const Quat inverse = glm::inverse(bt.rotation());
+  std::vector<ShapePart> parts;
   for (Collider* c : colliders) {
-    if (!c->isTrigger) continue;
-    const std::uint64_t value = newRecord(RecordKind::Trigger);
-    Record* tr = find(value);
+    if (c->isTrigger) continue;
     const Transform& ct = c->transform();
-    BodyDesc d;
-    d.kind = BodyKind::Kinematic;
-    d.shape = c->shape(absScale(ct.worldScale()));
-    d.position = ct.position();
-    d.rotation = ct.rotation();
-    d.layer = c->layer();
-    d.trigger = true;
-    d.userValue = value;
-    d.useGravity = false;
-    tr->physicsBody = &rb;
-    tr->parts = {c};
-    tr->position = d.position;
-    tr->rotation = d.rotation;
-    tr->scale = absScale(ct.worldScale());
-    tr->layer = d.layer;
-    tr->trigger = true;
-    tr->body = world_->createBody(std::move(d));
-    c->record_ = value;
-    c->part_ = -1;
+    appendParts(parts, owners, c->shape(absScale(ct.worldScale())), inverse * (ct.position() - bodyPosition),
+                inverse * ct.rotation(), c);
+  }
+  return Shape::compound(std::move(parts));
+}
+
+// Creates the body's record and simulated body the first time, else gives it the new shape.
+PhysicsSystem::Record* PhysicsSystem::placeSolids(PhysicsBody& rb, Shape shape, const Collider& first) {
+  const Transform& bt = rb.transform();
+  if (Record* r = find(rb.record_)) {
+    world_->setShape(r->body, std::move(shape));
+    world_->setPose(r->body, bt.position(), bt.rotation(), true);
+    return r;
+  }
+  const std::uint64_t value = newRecord(RecordKind::Solids);
+  Record* r = find(value);
+  r->physicsBody = &rb;
+  BodyDesc d;
+  d.kind = rb.isKinematic ? BodyKind::Kinematic : BodyKind::Dynamic;
+  d.shape = std::move(shape);
+  d.position = bt.position();
+  d.rotation = bt.rotation();
+  d.layer = rb.object().layer();
+  d.userValue = value;
+  d.mass = rb.mass;
+  d.friction = first.friction;
+  d.bounciness = first.bounciness;
+  d.drag = rb.drag;
+  d.angularDrag = rb.angularDrag;
+  d.useGravity = rb.useGravity;
+  d.freezeRotation = rb.freezeRotation;
+  r->body = world_->createBody(std::move(d));
+  rb.record_ = value;
+  return r;
+}
+
+// What the record remembers of the body, and which part each solid collider is.
+void PhysicsSystem::recordSolids(PhysicsBody& rb, Record& r, const std::vector<Collider*>& owners) {
+  const Transform& bt = rb.transform();
+  r.parts = owners;
+  r.position = bt.position();
+  r.rotation = bt.rotation();
+  r.layer = rb.object().layer();
+  r.friction = owners.front()->friction;
+  r.mass = rb.mass;
+  r.drag = rb.drag;
+  r.angularDrag = rb.angularDrag;
+  r.useGravity = rb.useGravity;
+  r.kinematic = world_->kind(r.body) == BodyKind::Kinematic;
+  r.freezeRotation = rb.freezeRotation;
+  const bool compound = owners.size() > 1 || &owners.front()->object() != &rb.object();
+  for (std::size_t i = 0; i < owners.size(); ++i) {
+    Collider* c = owners[i];
+    // A collider opened into several parts is known by its first.
+    if (std::find(owners.begin(), owners.begin() + static_cast<std::ptrdiff_t>(i), c) !=
+        owners.begin() + static_cast<std::ptrdiff_t>(i))
+      continue;
+    c->record_ = rb.record_;
+    c->part_ = compound ? static_cast<int>(i) : -1;
     c->inWorld_ = true;
   }
+}
+
+// Each trigger volume of a body follows it on a kinematic body of its own.
+void PhysicsSystem::addTriggerVolume(PhysicsBody& rb, Collider& c) {
+  const std::uint64_t value = newRecord(RecordKind::Trigger);
+  Record* tr = find(value);
+  const Transform& ct = c.transform();
+  BodyDesc d;
+  d.kind = BodyKind::Kinematic;
+  d.shape = c.shape(absScale(ct.worldScale()));
+  d.position = ct.position();
+  d.rotation = ct.rotation();
+  d.layer = c.layer();
+  d.trigger = true;
+  d.userValue = value;
+  d.useGravity = false;
+  tr->physicsBody = &rb;
+  tr->parts = {&c};
+  tr->position = d.position;
+  tr->rotation = d.rotation;
+  tr->scale = absScale(ct.worldScale());
+  tr->layer = d.layer;
+  tr->trigger = true;
+  tr->body = world_->createBody(std::move(d));
+  c.record_ = value;
+  c.part_ = -1;
+  c.inWorld_ = true;
+}
+
+void PhysicsSystem::rebuildBody(PhysicsBody& rb) {
+  std::vector<Collider*> colliders;
+  gatherColliders(rb.object(), rb, colliders);
+  detachColliders(rb, colliders);
+  std::vector<Collider*> owners;
+  Shape shape = solidShape(rb, colliders, owners);
+  if (owners.empty()) {
+    if (find(rb.record_) != nullptr) removeRecord(rb.record_);
+  } else {
+    Record* r = placeSolids(rb, std::move(shape), *owners.front());
+    recordSolids(rb, *r, owners);
+  }
+  for (Collider* c : colliders)
+    if (c->isTrigger) addTriggerVolume(rb, *c);
 }
 
 std::uint64_t PhysicsSystem::controllerShown(CharacterController& cc) {

@@ -93,6 +93,11 @@ class PhysicsSystem : public Subsystem {
   void flushPending();
   void placeCollider(Collider& c);
   void rebuildBody(PhysicsBody& rb);
+  void detachColliders(PhysicsBody& rb, const std::vector<Collider*>& colliders);
+  Shape solidShape(PhysicsBody& rb, const std::vector<Collider*>& colliders, std::vector<Collider*>& owners) const;
+  Record* placeSolids(PhysicsBody& rb, Shape shape, const Collider& first);
+  void recordSolids(PhysicsBody& rb, Record& r, const std::vector<Collider*>& owners);
+  void addTriggerVolume(PhysicsBody& rb, Collider& c);
   void gatherColliders(SceneObject& o, PhysicsBody& owner, std::vector<Collider*>& out) const;
   PhysicsBody* owningBody(const Collider& c) const;
   void markPending(PhysicsBody& rb);

@@ -15,6 +15,9 @@ namespace sky {
 
 using physics_detail::BodySlot;
 using physics_detail::BuiltShape;
+using physics_detail::ClosestSweep;
+using physics_detail::isTriggerObject;
+using physics_detail::passesQuery;
 using physics_detail::toBt;
 using physics_detail::toQuat;
 using physics_detail::toVec;
@@ -30,10 +33,6 @@ constexpr float kMinMass = 1e-4f;
 // Below these speeds (m/s, rad/s) a resting body may fall asleep.
 constexpr float kSleepLinear = 0.1f;
 constexpr float kSleepAngular = 0.1f;
-
-bool isTriggerObject(const btCollisionObject* o) {
-  return (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
-}
 
 btScalar averageFriction(const btCollisionObject* a, const btCollisionObject* b) {
   return 0.5f * (a->getFriction() + b->getFriction());
@@ -79,11 +78,6 @@ bool prepareCast(const Vec3& origin, const Vec3& direction, float maxDistance, V
   unit = direction / len;
   length = std::min(maxDistance, kMaxQueryDistance);
   return true;
-}
-
-bool passesQuery(const btBroadphaseProxy* proxy, uint32_t mask, bool hitTriggers) {
-  if ((static_cast<uint32_t>(proxy->m_collisionFilterGroup) & mask) == 0) return false;
-  return hitTriggers || !isTriggerObject(static_cast<const btCollisionObject*>(proxy->m_clientObject));
 }
 
 // The compound part a query result names, or -1 when the object is not a compound.
@@ -149,39 +143,6 @@ struct AllRays final : btCollisionWorld::RayResultCallback {
     hit.part = compoundPart(r.m_collisionObject, r.m_localShapeInfo);
     out.push_back(hit);
     return m_closestHitFraction;  // keep going: every hit counts
-  }
-};
-
-// Nearest hit of a swept convex shape. Touches that do not oppose the motion are not hits, so a
-// shape resting against something can still slide along it or leave it.
-struct ClosestSweep final : btCollisionWorld::ConvexResultCallback {
-  uint32_t mask;
-  bool hitTriggers;
-  btVector3 direction;
-  const btCollisionObject* ignore;
-  btVector3 normal{0, 0, 0};
-  btVector3 point{0, 0, 0};
-  const btCollisionObject* object = nullptr;
-
-  ClosestSweep(uint32_t m, bool t, const btVector3& dir, const btCollisionObject* ignored)
-      : mask(m), hitTriggers(t), direction(dir), ignore(ignored) {}
-
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    if (proxy->m_clientObject == ignore) return false;
-    return passesQuery(proxy, mask, hitTriggers);
-  }
-
-  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-    btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                     : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    if (n.length2() < 1e-12f) return m_closestHitFraction;
-    n.normalize();
-    if (n.dot(direction) >= -1e-4f) return m_closestHitFraction;
-    m_closestHitFraction = r.m_hitFraction;
-    object = r.m_hitCollisionObject;
-    normal = n;
-    point = r.m_hitPointLocal;
-    return r.m_hitFraction;
   }
 };
 

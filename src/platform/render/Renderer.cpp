@@ -326,6 +326,9 @@ struct Renderer::Impl {
   void release();
   void drawSky();
   void flushWorld();
+  void sortVisible(const std::array<Vec4, 6>& planes);
+  void prepareWorldPass(const Mat4& viewProj);
+  void drawRun(const GpuMesh& mesh, std::size_t start, std::size_t end);
   UiBatch& batchFor(TextureId texture);
   void addQuad(TextureId texture, const Vec2& p0, const Vec2& p1, const Vec2& uv0, const Vec2& uv1,
                const std::array<Vec4, 4>& colours, float mode, const Vec4& shape0, const Vec4& shape1, float radius,
@@ -461,15 +464,8 @@ void Renderer::Impl::drawSky() {
   current.triangles += 1;
 }
 
-void Renderer::Impl::flushWorld() {
-  if (!haveCamera || queue.empty()) {
-    queue.clear();
-    return;
-  }
-  const Mat4 viewProj = cameraViewProjection(camera, static_cast<float>(width), static_cast<float>(height));
-  const std::array<Vec4, 6> planes = frustumPlanes(viewProj);
-
-  // Keep what can be seen, grouped by mesh, see-through objects after solid ones.
+// Keeps what can be seen, grouped by mesh, see-through objects after solid ones.
+void Renderer::Impl::sortVisible(const std::array<Vec4, 6>& planes) {
   order.clear();
   for (std::size_t i = 0; i < queue.size(); ++i) {
     const Queued& q = queue[i];
@@ -493,17 +489,11 @@ void Renderer::Impl::flushWorld() {
     const bool seeThrough = q.data.colour[3] < 0.999f;
     order.emplace_back(q.mesh * 2 + (seeThrough ? 1 : 0), i);
   }
-  if (order.empty()) {
-    queue.clear();
-    return;
-  }
   std::sort(order.begin(), order.end());
-  upload.resize(order.size());
-  for (std::size_t i = 0; i < order.size(); ++i) upload[i] = queue[order[i].second].data;
-  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload.size() * sizeof(InstanceData)), upload.data(),
-               GL_STREAM_DRAW);
+}
 
+// The mesh program, its light and fog, and the depth and face state of solid objects.
+void Renderer::Impl::prepareWorldPass(const Mat4& viewProj) {
   glUseProgram(meshProgram);
   glUniformMatrix4fv(uViewProj, 1, GL_FALSE, &viewProj[0][0]);
   setVec3(uSunDirection, glm::normalize(environment.sunDirection));
@@ -522,12 +512,49 @@ void Renderer::Impl::flushWorld() {
   // clockwise on screen.
   glFrontFace(GL_CW);
   glDisable(GL_BLEND);
+}
+
+// One instanced draw of the sorted instances [start, end) of one mesh.
+void Renderer::Impl::drawRun(const GpuMesh& mesh, std::size_t start, std::size_t end) {
+  glBindVertexArray(mesh.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+  const std::size_t base = start * sizeof(InstanceData);
+  for (GLuint k = 0; k < 4; ++k) {
+    glVertexAttribPointer(kInstanceAttribute + k, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                          reinterpret_cast<const void*>(base + offsetof(InstanceData, model) + k * 4 * sizeof(float)));
+  }
+  glVertexAttribPointer(kInstanceAttribute + 4, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                        reinterpret_cast<const void*>(base + offsetof(InstanceData, colour)));
+  glVertexAttribPointer(kInstanceAttribute + 5, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                        reinterpret_cast<const void*>(base + offsetof(InstanceData, params)));
+  const GLsizei count = static_cast<GLsizei>(end - start);
+  glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, count);
+  ++current.drawCalls;
+  current.triangles += mesh.indexCount / 3 * count;
+  current.instances += count;
+}
+
+void Renderer::Impl::flushWorld() {
+  if (!haveCamera || queue.empty()) {
+    queue.clear();
+    return;
+  }
+  const Mat4 viewProj = cameraViewProjection(camera, static_cast<float>(width), static_cast<float>(height));
+  sortVisible(frustumPlanes(viewProj));
+  if (order.empty()) {
+    queue.clear();
+    return;
+  }
+  upload.resize(order.size());
+  for (std::size_t i = 0; i < order.size(); ++i) upload[i] = queue[order[i].second].data;
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload.size() * sizeof(InstanceData)), upload.data(),
+               GL_STREAM_DRAW);
+  prepareWorldPass(viewProj);
 
   bool blending = false;
-  std::size_t start = 0;
-  while (start < order.size()) {
+  for (std::size_t start = 0, end = 0; start < order.size(); start = end) {
     const int key = order[start].first;
-    std::size_t end = start;
     while (end < order.size() && order[end].first == key) ++end;
     if ((key & 1) != 0 && !blending) {
       blending = true;
@@ -535,25 +562,7 @@ void Renderer::Impl::flushWorld() {
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
     }
-    const GpuMesh& mesh = meshes[static_cast<std::size_t>(key / 2)];
-    glBindVertexArray(mesh.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    const std::size_t base = start * sizeof(InstanceData);
-    for (GLuint k = 0; k < 4; ++k) {
-      glVertexAttribPointer(
-          kInstanceAttribute + k, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-          reinterpret_cast<const void*>(base + offsetof(InstanceData, model) + k * 4 * sizeof(float)));
-    }
-    glVertexAttribPointer(kInstanceAttribute + 4, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                          reinterpret_cast<const void*>(base + offsetof(InstanceData, colour)));
-    glVertexAttribPointer(kInstanceAttribute + 5, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                          reinterpret_cast<const void*>(base + offsetof(InstanceData, params)));
-    const GLsizei count = static_cast<GLsizei>(end - start);
-    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, count);
-    ++current.drawCalls;
-    current.triangles += mesh.indexCount / 3 * count;
-    current.instances += count;
-    start = end;
+    drawRun(meshes[static_cast<std::size_t>(key / 2)], start, end);
   }
   glBindVertexArray(0);
   if (blending) {

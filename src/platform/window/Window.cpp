@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace sky {
 namespace {
@@ -176,6 +177,8 @@ struct Window::Impl {
   bool controllersReady = false;
   bool vsync = false;
   std::map<SDL_JoystickID, SDL_GameController*> controllers;
+  // SDL starts with the screen saver held off; the game's sleep time-out decides from the first frame.
+  std::optional<bool> screenKeptOn;
 
   void openController(int deviceIndex) {
     if (!controllersReady || !SDL_IsGameController(deviceIndex)) return;
@@ -185,6 +188,9 @@ struct Window::Impl {
   }
 
   // Scale from window units to drawable pixels (1 except on high-density screens).
+  bool translate(const SDL_Event& e, WindowEvent& w, float& sx, float& sy);
+  bool windowEvent(const SDL_Event& e, WindowEvent& w, float& sx, float& sy);
+  bool controllerDeviceEvent(const SDL_Event& e, WindowEvent& w);
   void pixelScale(float& sx, float& sy) const {
     int ww = 0, wh = 0, dw = 0, dh = 0;
     SDL_GetWindowSize(window, &ww, &wh);
@@ -267,6 +273,176 @@ void Window::close() {
 
 bool Window::isOpen() const { return impl_->window != nullptr; }
 
+namespace {
+
+// Each translator fills `w` from one SDL event and says whether the game hears it.
+bool appEvent(const SDL_Event& e, WindowEvent& w) {
+  switch (e.type) {
+    case SDL_QUIT:
+      w.type = WindowEventType::Quit;
+      return true;
+    case SDL_APP_TERMINATING:
+      w.type = WindowEventType::Terminating;
+      return true;
+    case SDL_APP_LOWMEMORY:
+      w.type = WindowEventType::LowMemory;
+      return true;
+    case SDL_APP_WILLENTERBACKGROUND:
+      w.type = WindowEventType::WillEnterBackground;
+      return true;
+    case SDL_APP_DIDENTERBACKGROUND:
+      w.type = WindowEventType::DidEnterBackground;
+      return true;
+    case SDL_APP_WILLENTERFOREGROUND:
+      w.type = WindowEventType::WillEnterForeground;
+      return true;
+    case SDL_APP_DIDENTERFOREGROUND:
+      w.type = WindowEventType::DidEnterForeground;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool keyEvent(const SDL_Event& e, WindowEvent& w) {
+  w.type = e.type == SDL_KEYDOWN ? WindowEventType::KeyDown : WindowEventType::KeyUp;
+  w.key = keyFromSdl(e.key.keysym.sym);
+  w.repeat = e.key.repeat != 0;
+  return w.key != KeyUnknown;
+}
+
+// Mouse positions and motion in drawable pixels; touches reported as a mouse are left to the
+// finger events.
+bool mouseEvent(const SDL_Event& e, WindowEvent& w, float sx, float sy) {
+  switch (e.type) {
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID) return false;
+      w.type = WindowEventType::MouseMotion;
+      w.x = static_cast<float>(e.motion.x) * sx;
+      w.y = static_cast<float>(e.motion.y) * sy;
+      w.dx = static_cast<float>(e.motion.xrel) * sx;
+      w.dy = static_cast<float>(e.motion.yrel) * sy;
+      return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID) return false;
+      w.type = e.type == SDL_MOUSEBUTTONDOWN ? WindowEventType::MouseButtonDown : WindowEventType::MouseButtonUp;
+      w.button = mouseButtonFromSdl(e.button.button);
+      w.x = static_cast<float>(e.button.x) * sx;
+      w.y = static_cast<float>(e.button.y) * sy;
+      return true;
+    default: {  // SDL_MOUSEWHEEL
+      if (e.wheel.which == SDL_TOUCH_MOUSEID) return false;
+      w.type = WindowEventType::MouseWheel;
+      const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+      w.dx = static_cast<float>(e.wheel.x) * flip;
+      w.dy = static_cast<float>(e.wheel.y) * flip;
+      return true;
+    }
+  }
+}
+
+bool fingerEvent(const SDL_Event& e, WindowEvent& w) {
+  if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return false;
+  w.type = e.type == SDL_FINGERDOWN ? WindowEventType::FingerDown
+           : e.type == SDL_FINGERUP ? WindowEventType::FingerUp
+                                    : WindowEventType::FingerMotion;
+  w.id = static_cast<std::int64_t>(e.tfinger.fingerId);
+  w.x = e.tfinger.x;
+  w.y = e.tfinger.y;
+  w.dx = e.tfinger.dx;
+  w.dy = e.tfinger.dy;
+  w.value = e.tfinger.pressure;
+  return true;
+}
+
+bool controllerInputEvent(const SDL_Event& e, WindowEvent& w) {
+  if (e.type == SDL_CONTROLLERAXISMOTION) {
+    w.type = WindowEventType::ControllerAxisMoved;
+    w.id = e.caxis.which;
+    w.axis = axisFromSdl(e.caxis.axis);
+    if (w.axis == ControllerAxis::Unknown) return false;
+    // SDL's range is -32768..32767; both ends map to exactly -1 and 1.
+    const float raw = static_cast<float>(e.caxis.value);
+    w.value = std::clamp(raw >= 0.0f ? raw / 32767.0f : raw / 32768.0f, -1.0f, 1.0f);
+    return true;
+  }
+  w.type =
+      e.type == SDL_CONTROLLERBUTTONDOWN ? WindowEventType::ControllerButtonDown : WindowEventType::ControllerButtonUp;
+  w.id = e.cbutton.which;
+  w.button = static_cast<int>(buttonFromSdl(e.cbutton.button));
+  return w.button != static_cast<int>(ControllerButton::Unknown);
+}
+
+}  // namespace
+
+bool Window::Impl::windowEvent(const SDL_Event& e, WindowEvent& w, float& sx, float& sy) {
+  switch (e.window.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      w.type = WindowEventType::Resized;
+      SDL_GL_GetDrawableSize(window, &w.width, &w.height);
+      pixelScale(sx, sy);
+      return true;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      w.type = WindowEventType::FocusLost;
+      return true;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      w.type = WindowEventType::FocusGained;
+      return true;
+    case SDL_WINDOWEVENT_CLOSE:
+      w.type = WindowEventType::Quit;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Controllers are opened as they arrive and closed as they go, so their input reaches us.
+bool Window::Impl::controllerDeviceEvent(const SDL_Event& e, WindowEvent& w) {
+  if (e.type == SDL_CONTROLLERDEVICEADDED) {
+    openController(e.cdevice.which);
+    w.type = WindowEventType::ControllerAdded;
+    w.id = SDL_JoystickGetDeviceInstanceID(e.cdevice.which);
+    return true;
+  }
+  const auto found = controllers.find(e.cdevice.which);
+  if (found != controllers.end()) {
+    SDL_GameControllerClose(found->second);
+    controllers.erase(found);
+  }
+  w.type = WindowEventType::ControllerRemoved;
+  w.id = e.cdevice.which;
+  return true;
+}
+
+bool Window::Impl::translate(const SDL_Event& e, WindowEvent& w, float& sx, float& sy) {
+  switch (e.type) {
+    case SDL_WINDOWEVENT:
+      return windowEvent(e, w, sx, sy);
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      return keyEvent(e, w);
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+      return mouseEvent(e, w, sx, sy);
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION:
+      return fingerEvent(e, w);
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+      return controllerDeviceEvent(e, w);
+    case SDL_CONTROLLERAXISMOTION:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      return controllerInputEvent(e, w);
+    default:
+      return appEvent(e, w);
+  }
+}
+
 std::vector<WindowEvent> Window::pollEvents() {
   std::vector<WindowEvent> out;
   if (impl_->window == nullptr) return out;
@@ -275,131 +451,7 @@ std::vector<WindowEvent> Window::pollEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     WindowEvent w;
-    switch (e.type) {
-      case SDL_QUIT:
-        w.type = WindowEventType::Quit;
-        break;
-      case SDL_APP_TERMINATING:
-        w.type = WindowEventType::Quit;
-        break;
-      case SDL_APP_LOWMEMORY:
-        w.type = WindowEventType::LowMemory;
-        break;
-      case SDL_APP_WILLENTERBACKGROUND:
-        w.type = WindowEventType::WillEnterBackground;
-        break;
-      case SDL_APP_DIDENTERBACKGROUND:
-        w.type = WindowEventType::DidEnterBackground;
-        break;
-      case SDL_APP_WILLENTERFOREGROUND:
-        w.type = WindowEventType::WillEnterForeground;
-        break;
-      case SDL_APP_DIDENTERFOREGROUND:
-        w.type = WindowEventType::DidEnterForeground;
-        break;
-      case SDL_WINDOWEVENT:
-        switch (e.window.event) {
-          case SDL_WINDOWEVENT_SIZE_CHANGED:
-            w.type = WindowEventType::Resized;
-            SDL_GL_GetDrawableSize(impl_->window, &w.width, &w.height);
-            impl_->pixelScale(sx, sy);
-            break;
-          case SDL_WINDOWEVENT_FOCUS_LOST:
-            w.type = WindowEventType::FocusLost;
-            break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED:
-            w.type = WindowEventType::FocusGained;
-            break;
-          case SDL_WINDOWEVENT_CLOSE:
-            w.type = WindowEventType::Quit;
-            break;
-          default:
-            continue;
-        }
-        break;
-      case SDL_KEYDOWN:
-      case SDL_KEYUP:
-        w.type = e.type == SDL_KEYDOWN ? WindowEventType::KeyDown : WindowEventType::KeyUp;
-        w.key = keyFromSdl(e.key.keysym.sym);
-        w.repeat = e.key.repeat != 0;
-        if (w.key == KeyUnknown) continue;
-        break;
-      case SDL_MOUSEMOTION:
-        if (e.motion.which == SDL_TOUCH_MOUSEID) continue;
-        w.type = WindowEventType::MouseMotion;
-        w.x = static_cast<float>(e.motion.x) * sx;
-        w.y = static_cast<float>(e.motion.y) * sy;
-        w.dx = static_cast<float>(e.motion.xrel) * sx;
-        w.dy = static_cast<float>(e.motion.yrel) * sy;
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP:
-        if (e.button.which == SDL_TOUCH_MOUSEID) continue;
-        w.type = e.type == SDL_MOUSEBUTTONDOWN ? WindowEventType::MouseButtonDown : WindowEventType::MouseButtonUp;
-        w.button = mouseButtonFromSdl(e.button.button);
-        w.x = static_cast<float>(e.button.x) * sx;
-        w.y = static_cast<float>(e.button.y) * sy;
-        break;
-      case SDL_MOUSEWHEEL: {
-        if (e.wheel.which == SDL_TOUCH_MOUSEID) continue;
-        w.type = WindowEventType::MouseWheel;
-        const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
-        w.dx = static_cast<float>(e.wheel.x) * flip;
-        w.dy = static_cast<float>(e.wheel.y) * flip;
-        break;
-      }
-      case SDL_FINGERDOWN:
-      case SDL_FINGERUP:
-      case SDL_FINGERMOTION:
-        if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) continue;
-        w.type = e.type == SDL_FINGERDOWN ? WindowEventType::FingerDown
-                 : e.type == SDL_FINGERUP ? WindowEventType::FingerUp
-                                          : WindowEventType::FingerMotion;
-        w.id = static_cast<std::int64_t>(e.tfinger.fingerId);
-        w.x = e.tfinger.x;
-        w.y = e.tfinger.y;
-        w.dx = e.tfinger.dx;
-        w.dy = e.tfinger.dy;
-        w.value = e.tfinger.pressure;
-        break;
-      case SDL_CONTROLLERDEVICEADDED: {
-        impl_->openController(e.cdevice.which);
-        w.type = WindowEventType::ControllerAdded;
-        w.id = SDL_JoystickGetDeviceInstanceID(e.cdevice.which);
-        break;
-      }
-      case SDL_CONTROLLERDEVICEREMOVED: {
-        const auto found = impl_->controllers.find(e.cdevice.which);
-        if (found != impl_->controllers.end()) {
-          SDL_GameControllerClose(found->second);
-          impl_->controllers.erase(found);
-        }
-        w.type = WindowEventType::ControllerRemoved;
-        w.id = e.cdevice.which;
-        break;
-      }
-      case SDL_CONTROLLERAXISMOTION: {
-        w.type = WindowEventType::ControllerAxisMoved;
-        w.id = e.caxis.which;
-        w.axis = axisFromSdl(e.caxis.axis);
-        if (w.axis == ControllerAxis::Unknown) continue;
-        // SDL's range is -32768..32767; both ends map to exactly -1 and 1.
-        const float raw = static_cast<float>(e.caxis.value);
-        w.value = std::clamp(raw >= 0.0f ? raw / 32767.0f : raw / 32768.0f, -1.0f, 1.0f);
-        break;
-      }
-      case SDL_CONTROLLERBUTTONDOWN:
-      case SDL_CONTROLLERBUTTONUP:
-        w.type = e.type == SDL_CONTROLLERBUTTONDOWN ? WindowEventType::ControllerButtonDown
-                                                    : WindowEventType::ControllerButtonUp;
-        w.id = e.cbutton.which;
-        w.button = static_cast<int>(buttonFromSdl(e.cbutton.button));
-        if (w.button == static_cast<int>(ControllerButton::Unknown)) continue;
-        break;
-      default:
-        continue;
-    }
-    out.push_back(w);
+    if (impl_->translate(e, w, sx, sy)) out.push_back(w);
   }
   return out;
 }
@@ -442,6 +494,15 @@ bool Window::setVsync(bool vsync) {
 bool Window::vsync() const { return impl_->vsync; }
 
 void Window::setRelativeMouse(bool relative) { SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE); }
+
+void Window::keepScreenOn(bool on) {
+  if (impl_->window == nullptr || impl_->screenKeptOn == on) return;
+  impl_->screenKeptOn = on;
+  if (on)
+    SDL_DisableScreenSaver();
+  else
+    SDL_EnableScreenSaver();
+}
 
 void Window::setTitle(const std::string& title) {
   if (impl_->window != nullptr) SDL_SetWindowTitle(impl_->window, title.c_str());

@@ -80,6 +80,7 @@ enum class WindowEventType {
   WillEnterForeground,
   DidEnterForeground,
   LowMemory,
+  Terminating,           // the system ends the app (Android): save now, nothing more comes
   KeyDown,               // key, repeat
   KeyUp,                 // key
   MouseMotion,           // x, y: position in drawable pixels; dx, dy: relative motion in pixels
@@ -155,6 +156,8 @@ class Window {
   bool vsync() const;
   // Hides the pointer and reports only relative motion (mouse look).
   void setRelativeMouse(bool relative);
+  // Holds off the system's screen saver and display sleep while on.
+  void keepScreenOn(bool on);
   void setTitle(const std::string& title);
 
   // Number of game controllers open.

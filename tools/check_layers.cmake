@@ -1,0 +1,15 @@
+# The hunt's display and driver do not build on the player's scripts (the player builds on the
+# hunt): a file under src/hunt that includes a header of src/player fails the test command.
+file(GLOB hunt_files ${ROOT}/src/hunt/*.h ${ROOT}/src/hunt/*.cpp)
+set(bad "")
+foreach(f ${hunt_files})
+  file(STRINGS ${f} hits REGEX "#include \"player/")
+  if(hits)
+    file(RELATIVE_PATH rel ${ROOT} ${f})
+    list(APPEND bad "${rel}: ${hits}")
+  endif()
+endforeach()
+if(bad)
+  list(JOIN bad "\n" text)
+  message(FATAL_ERROR "src/hunt reaches into src/player:\n${text}")
+endif()
