@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "hunt/HUDMenuController.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Runtime.h"
 #include "platform/device/Device.h"
 #include "platform/device/Log.h"
@@ -22,6 +24,13 @@ Quat fromToRotation(const Vec3& from, const Vec3& to) {
   }
   const Vec3 axis = glm::normalize(glm::cross(from, to));
   return glm::angleAxis(std::acos(d), axis);
+}
+
+// Quarry carries the tag "Animal" on the hit collider's object or on one above it.
+bool isQuarry(SceneObject* o) {
+  for (; o; o = o->transform().parent() ? &o->transform().parent()->object() : nullptr)
+    if (o->hasTag("Animal")) return true;
+  return false;
 }
 
 }  // namespace
@@ -47,7 +56,9 @@ void raycastfire::firebullet() {
   SceneObject* struck = hit->object.get();
   if (!struck) return;
   const std::string struckTag = struck->tag();
+  const bool quarry = isQuarry(struck);
   struck->sendUpwards("Damage", damage, Receiver::NotRequired);
+  if (quarry) showHit();
 
   // A killing hit may have taken the object away; its surface still decides what shows.
   SceneObject* still = hit->object.get();
@@ -63,6 +74,25 @@ void raycastfire::firebullet() {
     return;
   }
   if (tag == "InnocentAnimal") Log::info("hiteeedddddddddd");
+}
+
+SceneObject* raycastfire::hitMarker() {
+  if (!hitMarker_)
+    if (HUDMenuController* hud = rt().findFirst<HUDMenuController>()) hitMarker_ = hud->hitMarker;
+  return hitMarker_.get();
+}
+
+void raycastfire::showHit() {
+  if (AudioSource* a = hitAudio.get(); a && !hitSound.empty()) a->playOnce(hitSound);
+  if (SceneObject* marker = hitMarker()) {
+    marker->setActive(true);
+    cancelCalls("HideHitMarker");
+    callLater("HideHitMarker", hitMarkerSeconds);
+  }
+}
+
+void raycastfire::HideHitMarker() {
+  if (SceneObject* marker = hitMarker_.get()) marker->setActive(false);
 }
 
 const TemplateRef* raycastfire::impactFor(const std::string& tag) const {
@@ -102,6 +132,10 @@ static const bool registered = registerComponent<raycastfire>("raycastfire", [](
       .field("impactmetal", &raycastfire::impactmetal)
       .field("impactglass", &raycastfire::impactglass)
       .field("impactnodecal", &raycastfire::impactnodecal)
+      .field("hitAudio", &raycastfire::hitAudio)
+      .field("hitSound", &raycastfire::hitSound)
+      .field("hitMarkerSeconds", &raycastfire::hitMarkerSeconds)
+      .op("HideHitMarker", &raycastfire::HideHitMarker)
       .op("fire", &raycastfire::fire)
       .op("firebullet", &raycastfire::firebullet);
 });
