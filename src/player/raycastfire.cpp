@@ -8,6 +8,7 @@
 #include "platform/device/Device.h"
 #include "platform/device/Log.h"
 #include "platform/physics/PhysicsBody.h"
+#include "platform/physics/ShortLivedBodies.h"
 
 namespace sky {
 namespace {
@@ -114,7 +115,8 @@ void raycastfire::spawnImpact(const TemplateRef& impact, const RayHit& hit, Scen
   const Quat alongSurface = fromToRotation(Vec3(0, 1, 0), normal);
   const float turn = static_cast<float>(Random::range(-90, 90));
   const Quat rotation = alongSurface * glm::angleAxis(glm::radians(turn), Vec3(0, 1, 0));
-  rt().spawn(impact, hit.point, rotation, attachTo);
+  SceneObject* mark = rt().spawn(impact, hit.point, rotation, attachTo);
+  if (ShortLivedBodies* keeper = shortLivedBodies()) keeper->keep(mark, "impacts", kImpactSeconds, kMaxImpacts);
 }
 
 static const bool registered = registerComponent<raycastfire>("raycastfire", [](auto& t) {

@@ -42,6 +42,11 @@ class raycastfire : public Component {
   std::string hitSound = "hit_tick";
   float hitMarkerSeconds = 0.12f;
 
+  // Bullet marks stay this long, and no more than this many at once (the oldest go first), so
+  // that a long fight does not fill the scene with them.
+  static constexpr float kImpactSeconds = 30.0f;
+  static constexpr int kMaxImpacts = 48;
+
   // One trigger pull: `projectilecount` rays.
   void fire();
   // One ray.

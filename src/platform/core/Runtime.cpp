@@ -279,8 +279,10 @@ void Runtime::destroy(Component* c) {
   pendingComponentDestroy_.push_back(c);
 }
 
-void Runtime::destroyTree(SceneObject& o, std::vector<SceneObject*>& doomed) {
-  for (Transform* ch : o.transform_.children_) destroyTree(ch->object(), doomed);
+void Runtime::destroyTree(SceneObject& o, std::vector<SceneObject*>& doomed, std::unordered_set<SceneObject*>& seen) {
+  // A child destroyed on its own earlier in the frame is met again under its parent: once only.
+  if (!seen.insert(&o).second) return;
+  for (Transform* ch : o.transform_.children_) destroyTree(ch->object(), doomed, seen);
   for (auto& c : o.components_) {
     if (c->destroyed_) continue;
     c->destroyed_ = true;
@@ -291,6 +293,7 @@ void Runtime::destroyTree(SceneObject& o, std::vector<SceneObject*>& doomed) {
 
 void Runtime::flushDestroyed() {
   std::vector<SceneObject*> doomed;
+  std::unordered_set<SceneObject*> seen;
   bool singleComponents = false;
   while (!pendingDestroy_.empty() || !pendingComponentDestroy_.empty()) {
     auto comps = std::move(pendingComponentDestroy_);
@@ -304,10 +307,7 @@ void Runtime::flushDestroyed() {
     }
     auto objs = std::move(pendingDestroy_);
     pendingDestroy_.clear();
-    for (SceneObject* o : objs) {
-      if (std::find(doomed.begin(), doomed.end(), o) != doomed.end()) continue;
-      destroyTree(*o, doomed);
-    }
+    for (SceneObject* o : objs) destroyTree(*o, doomed, seen);
   }
   if (doomed.empty() && !listsDirty_) return;
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/core/Registry.h"
@@ -177,7 +178,7 @@ class Runtime {
   void runRoutines();
   void runDelayedCalls();
   bool waitDone(const Wait& w) const;
-  void destroyTree(SceneObject& o, std::vector<SceneObject*>& doomed);
+  void destroyTree(SceneObject& o, std::vector<SceneObject*>& doomed, std::unordered_set<SceneObject*>& seen);
   void compactLists();
 
   RuntimeOptions options_;
