@@ -63,6 +63,8 @@ void GunBase::onstart() {
     if (SceneObject* p = player.get()) inventory = p->get<weaponselector>();
     if (weaponselector* inv = inventory.get()) inv->InitCurrentWeaponAmmo(ammo);
   }
+  // The read-out shows this gun's magazine from the frame it comes up, not the last gun's.
+  if (weaponselector* inv = inventory.get()) inv->currentammo = currentammo;
   showAim(false);
   if (ClipPlayer* a = myanimation.get()) a->stop();
   // A reload cut short by hiding the gun starts again when it comes back.
