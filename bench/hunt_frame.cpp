@@ -1,6 +1,10 @@
 // One headless frame of the hunt of environment 1 ("Testing") at level index 7: ten quarry, the
 // player with the weapon inventory, the heads-up display, the hunt driver and the scenery. Each
 // frame is timed on its own; the counters report the median and the 99th percentile in ms.
+// BM_HuntFrame is the idle hunter, the baseline of BM_HuntFrameSmgHeldFire: the same hunt with
+// the SMG in hand and the fire button never let go, through magazine after magazine and their
+// reloads (flash, smoke, rays, casings), with the object count at the start, after 10 s, at its
+// highest and at the end of the minute (casings and bullet marks are capped, so it stays flat).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +21,8 @@
 #include "platform/device/DataDir.h"
 #include "platform/device/Log.h"
 #include "platform/store/FastStore.h"
+#include "player/GunBase.h"
+#include "player/weaponselector.h"
 #include "state/DataCentre.h"
 
 namespace {
@@ -27,7 +33,7 @@ struct Hunt {
   std::filesystem::path data;
   std::unique_ptr<sky::Runtime> runtime;
 
-  Hunt() {
+  explicit Hunt(int slot = -1) {
     sky::Log::setQuiet(true);
     data = std::filesystem::temp_directory_path() / "skyhunt-bench-hunt";
     std::filesystem::remove_all(data);
@@ -41,6 +47,8 @@ struct Hunt {
     o.scenesDir = std::string(SKYHUNT_SOURCE_DIR) + "/scenes";
     runtime = std::make_unique<sky::Runtime>(o);
     runtime->scenes().loadNow(scene);
+    if (slot >= 0)
+      if (auto* inv = runtime->findFirst<sky::weaponselector>()) inv->currentWeapon = slot;
     for (int i = 0; i < 120; ++i) runtime->frame(1.0f / 60.0f);  // set-up done, guns raised
   }
   ~Hunt() {
@@ -81,5 +89,54 @@ void BM_HuntFrame(benchmark::State& state) {
   state.counters["max_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
 }
 BENCHMARK(BM_HuntFrame)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+
+void BM_HuntFrameSmgHeldFire(benchmark::State& state) {
+  constexpr int kSmg = 3;
+  Hunt hunt(kSmg);
+  sky::GameMaster* gm = hunt.runtime->findFirst<sky::GameMaster>();
+  auto* inv = hunt.runtime->findFirst<sky::weaponselector>();
+  sky::SceneObject* smg = inv ? inv->Weapons[kSmg].get() : nullptr;
+  sky::GunBase* gun = smg ? smg->get<sky::GunBase>() : nullptr;
+  if (!gm || !gun || !smg->activeInScene() || hunt.runtime->countWithTag("Animal") != 10) {
+    state.SkipWithError("the Testing hunt at level index 7 should hold 10 quarry and the SMG in hand");
+    return;
+  }
+  std::vector<double> ms;
+  ms.reserve(1 << 16);
+  const double objectsAtStart = static_cast<double>(hunt.runtime->objectCount());
+  double objectsMost = objectsAtStart;
+  double objectsAt10s = 0;
+  int frame = 0, shots = 0, reloads = 0, last = gun->currentammo;
+  bool reloading = false;
+  for (auto _ : state) {
+    if (gm->currentGameTime < 10) gm->currentGameTime = 300;
+    // Never runs dry: a pick-up tops the reserve up, as a crate would.
+    if (gun->ammo < 64) inv->PickAmmo(kSmg, 320);
+    sky::GameMaster::isFiring = true;
+    const auto t0 = Clock::now();
+    hunt.runtime->frame(1.0f / 60.0f);
+    const auto t1 = Clock::now();
+    ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    if (gun->currentammo < last) shots += last - gun->currentammo;
+    last = gun->currentammo;
+    if (gun->isreloading && !reloading) ++reloads;
+    reloading = gun->isreloading;
+    objectsMost = std::max(objectsMost, static_cast<double>(hunt.runtime->objectCount()));
+    if (++frame == 600) objectsAt10s = static_cast<double>(hunt.runtime->objectCount());
+  }
+  sky::GameMaster::isFiring = false;
+  state.counters["quarry"] = hunt.runtime->countWithTag("Animal");
+  state.counters["shots"] = shots;
+  state.counters["reloads"] = reloads;
+  state.counters["objects_start"] = objectsAtStart;
+  state.counters["objects_10s"] = objectsAt10s;
+  state.counters["objects_most"] = objectsMost;
+  state.counters["objects_end"] = static_cast<double>(hunt.runtime->objectCount());
+  state.counters["median_ms"] = percentile(ms, 0.5);
+  state.counters["p99_ms"] = percentile(ms, 0.99);
+  state.counters["max_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
+}
+// 3600 frames: a minute of held fire.
+BENCHMARK(BM_HuntFrameSmgHeldFire)->Iterations(3600)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/device/Device.h"
 #include "platform/device/Log.h"
+#include "platform/input/Controls.h"
 #include "platform/ui/Widgets.h"
 
 namespace sky {
@@ -94,7 +95,29 @@ void HUDMenuController::findMissing() {
   if (!lookScript(camera_rotate, kCameraLook)) camera_rotate = lookHolder(rt(), kCameraLook);
 }
 
-void HUDMenuController::onStep() { findMissing(); }
+void HUDMenuController::forwardControls() {
+  const Controls* c = rt().system<Controls>();
+  if (!c) return;
+  if (c->buttonDown("Fire")) FirePressed();
+  if (c->buttonUp("Fire")) FireReleased();
+  if (c->buttonDown("Zoom")) ZoomPressed();
+  if (c->buttonDown("Reload")) ReloadingPRessed();
+  if (c->buttonUp("Reload")) ReloadingUnpressed();
+}
+
+void HUDMenuController::showZoomState() {
+  ui::Image* face = zoomButtonImage.get();
+  if (!face) return;
+  const float alpha = GameMaster::isZooming ? 0.9f : 0.55f;
+  const Vec3 colour = GameMaster::isZooming ? Vec3(0.25f, 0.55f, 0.95f) : Vec3(0.15f, 0.3f, 0.6f);
+  if (face->color != Vec4(colour, alpha)) face->setColor(Vec4(colour, alpha));
+}
+
+void HUDMenuController::onStep() {
+  findMissing();
+  forwardControls();
+  showZoomState();
+}
 
 static const bool registered = registerComponent<HUDMenuController>("HUDMenuController", [](auto& t) {
   t.template base<IMenuController>()
@@ -104,6 +127,9 @@ static const bool registered = registerComponent<HUDMenuController>("HUDMenuCont
       .field("grenadeText", &HUDMenuController::grenadeText)
       .field("ammoText", &HUDMenuController::ammoText)
       .field("AIM", &HUDMenuController::AIM)
+      .field("hitMarker", &HUDMenuController::hitMarker)
+      .field("scopePicture", &HUDMenuController::scopePicture)
+      .field("zoomButtonImage", &HUDMenuController::zoomButtonImage)
       .field("TimeLabel", &HUDMenuController::TimeLabel)
       .field("BeastsLabel", &HUDMenuController::BeastsLabel)
       .field("LevelComplete", &HUDMenuController::LevelComplete)

@@ -25,6 +25,12 @@ class HUDMenuController : public IMenuController {
   Ref<ui::Text> ammoText;
   // The crosshair.
   ObjectRef AIM;
+  // The rifle's scope picture, shown while it is aimed.
+  ObjectRef scopePicture;
+  // Flashed on the crosshair when a shot hurts quarry.
+  ObjectRef hitMarker;
+  // The zoom button's face: lit while the view is zoomed.
+  Ref<ui::Image> zoomButtonImage;
   // Written by the hunt driver: clock and quarry left of quarry spawned.
   Ref<ui::Text> TimeLabel;
   Ref<ui::Text> BeastsLabel;
@@ -72,6 +78,10 @@ class HUDMenuController : public IMenuController {
 
  private:
   void findMissing();
+  // The touch-control layer's Fire, Zoom and Reload (keys, mouse, controller, scripts) press the
+  // same handlers as the display's buttons.
+  void forwardControls();
+  void showZoomState();
   void setLook(bool on);
 };
 

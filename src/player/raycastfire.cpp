@@ -3,10 +3,13 @@
 #include <cmath>
 
 #include "framework/Messages.h"
+#include "hunt/HUDMenuController.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Runtime.h"
 #include "platform/device/Device.h"
 #include "platform/device/Log.h"
 #include "platform/physics/PhysicsBody.h"
+#include "platform/physics/ShortLivedBodies.h"
 
 namespace sky {
 namespace {
@@ -23,6 +26,13 @@ Quat fromToRotation(const Vec3& from, const Vec3& to) {
   }
   const Vec3 axis = glm::normalize(glm::cross(from, to));
   return glm::angleAxis(std::acos(d), axis);
+}
+
+// Quarry carries the tag "Animal" on the hit collider's object or on one above it.
+bool isQuarry(SceneObject* o) {
+  for (; o; o = o->transform().parent() ? &o->transform().parent()->object() : nullptr)
+    if (o->hasTag("Animal")) return true;
+  return false;
 }
 
 }  // namespace
@@ -48,7 +58,9 @@ void raycastfire::firebullet() {
   SceneObject* struck = hit->object.get();
   if (!struck) return;
   const std::string struckTag = struck->tag();
+  const bool quarry = isQuarry(struck);
   struck->sendUpwards(msg::Damage, damage, Receiver::NotRequired);
+  if (quarry) showHit();
 
   // A killing hit may have taken the object away; its surface still decides what shows.
   SceneObject* still = hit->object.get();
@@ -64,6 +76,25 @@ void raycastfire::firebullet() {
     return;
   }
   if (tag == "InnocentAnimal") Log::info("hiteeedddddddddd");
+}
+
+SceneObject* raycastfire::hitMarker() {
+  if (!hitMarker_)
+    if (HUDMenuController* hud = rt().findFirst<HUDMenuController>()) hitMarker_ = hud->hitMarker;
+  return hitMarker_.get();
+}
+
+void raycastfire::showHit() {
+  if (AudioSource* a = hitAudio.get(); a && !hitSound.empty()) a->playOnce(hitSound);
+  if (SceneObject* marker = hitMarker()) {
+    marker->setActive(true);
+    cancelCalls("HideHitMarker");
+    callLater("HideHitMarker", hitMarkerSeconds);
+  }
+}
+
+void raycastfire::HideHitMarker() {
+  if (SceneObject* marker = hitMarker_.get()) marker->setActive(false);
 }
 
 const TemplateRef* raycastfire::impactFor(const std::string& tag) const {
@@ -85,7 +116,8 @@ void raycastfire::spawnImpact(const TemplateRef& impact, const RayHit& hit, Scen
   const Quat alongSurface = fromToRotation(Vec3(0, 1, 0), normal);
   const float turn = static_cast<float>(Random::range(-90, 90));
   const Quat rotation = alongSurface * glm::angleAxis(glm::radians(turn), Vec3(0, 1, 0));
-  rt().spawn(impact, hit.point, rotation, attachTo);
+  SceneObject* mark = rt().spawn(impact, hit.point, rotation, attachTo);
+  if (ShortLivedBodies* keeper = shortLivedBodies()) keeper->keep(mark, "impacts", kImpactSeconds, kMaxImpacts);
 }
 
 static const bool registered = registerComponent<raycastfire>("raycastfire", [](auto& t) {
@@ -103,6 +135,10 @@ static const bool registered = registerComponent<raycastfire>("raycastfire", [](
       .field("impactmetal", &raycastfire::impactmetal)
       .field("impactglass", &raycastfire::impactglass)
       .field("impactnodecal", &raycastfire::impactnodecal)
+      .field("hitAudio", &raycastfire::hitAudio)
+      .field("hitSound", &raycastfire::hitSound)
+      .field("hitMarkerSeconds", &raycastfire::hitMarkerSeconds)
+      .op("HideHitMarker", &raycastfire::HideHitMarker)
       .op("fire", &raycastfire::fire)
       .op("firebullet", &raycastfire::firebullet);
 });

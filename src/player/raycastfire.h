@@ -5,10 +5,13 @@
 #include <string>
 
 #include "platform/core/Component.h"
+#include "platform/core/Handle.h"
 #include "platform/core/Registry.h"
 #include "platform/physics/Physics.h"
 
 namespace sky {
+
+class AudioSource;
 
 class raycastfire : public Component {
  public:
@@ -33,16 +36,30 @@ class raycastfire : public Component {
   TemplateRef impactmetal;
   TemplateRef impactglass;
   TemplateRef impactnodecal;
+  // What the hunter hears and sees when a ray hurts quarry: a tick, and the display's hit marker
+  // flashed for `hitMarkerSeconds`.
+  Ref<AudioSource> hitAudio;
+  std::string hitSound = "hit_tick";
+  float hitMarkerSeconds = 0.12f;
+
+  // Bullet marks stay this long, and no more than this many at once (the oldest go first), so
+  // that a long fight does not fill the scene with them.
+  static constexpr float kImpactSeconds = 30.0f;
+  static constexpr int kMaxImpacts = 48;
 
   // One trigger pull: `projectilecount` rays.
   void fire();
   // One ray.
   void firebullet();
+  void HideHitMarker();
 
  private:
   // The impact a surface of this tag takes, or null for a tag without one.
   const TemplateRef* impactFor(const std::string& tag) const;
   void spawnImpact(const TemplateRef& impact, const RayHit& hit, SceneObject* attachTo);
+  void showHit();
+  SceneObject* hitMarker();
+  ObjectRef hitMarker_;
 };
 
 }  // namespace sky

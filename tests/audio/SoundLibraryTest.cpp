@@ -33,18 +33,19 @@ struct Expected {
 
 // Every sound the scenes may name, with the length a player would expect of it.
 const Expected kSounds[] = {
-    {"shot_pistol", 0.2f, 1.0f},  {"shot_rifle", 0.3f, 1.5f},    {"shot_smg", 0.1f, 0.6f},
-    {"shot_shotgun", 0.4f, 2.0f}, {"shot_sniper", 0.5f, 3.0f},   {"reload", 0.5f, 2.5f},
-    {"empty_click", 0.03f, 0.3f}, {"bolt", 0.3f, 1.5f},          {"weapon_switch", 0.15f, 1.0f},
-    {"walk_loop", 0.5f, 2.0f},    {"run_loop", 0.3f, 1.5f},      {"crouch_loop", 0.6f, 2.5f},
-    {"climb_loop", 0.5f, 2.5f},   {"jump", 0.1f, 1.0f},          {"land", 0.1f, 1.0f},
-    {"hurt1", 0.15f, 1.2f},       {"hurt2", 0.15f, 1.2f},        {"hurt3", 0.15f, 1.2f},
-    {"call_crow", 0.4f, 4.0f},    {"call_duck", 0.4f, 4.0f},     {"call_eagle", 0.4f, 4.0f},
-    {"call_pigeon", 0.4f, 4.0f},  {"call_seagull", 0.4f, 4.0f},  {"call_owl", 0.4f, 4.0f},
-    {"call_sparrow", 0.4f, 4.0f}, {"wing_flap", 0.2f, 2.0f},     {"wing_flap_loop", 0.2f, 2.0f},
-    {"cry_stag", 0.5f, 4.0f},     {"cry_fox", 0.3f, 4.0f},       {"cry_bear", 0.5f, 4.0f},
-    {"cry_wolf", 1.0f, 5.0f},     {"button_click", 0.02f, 0.3f}, {"coins", 0.2f, 2.0f},
-    {"music_menu", 3.0f, 20.0f},  {"music_hunt", 3.0f, 20.0f},   {"music_night", 3.0f, 20.0f},
+    {"shot_pistol", 0.2f, 1.0f},   {"shot_rifle", 0.3f, 1.5f},     {"shot_smg", 0.1f, 0.6f},
+    {"shot_shotgun", 0.4f, 2.0f},  {"shot_sniper", 0.5f, 3.0f},    {"reload", 0.5f, 2.5f},
+    {"empty_click", 0.03f, 0.3f},  {"bolt", 0.3f, 1.5f},           {"weapon_switch", 0.15f, 1.0f},
+    {"shot_m4", 0.3f, 1.5f},       {"hit_tick", 0.02f, 0.2f},      {"walk_loop", 0.5f, 2.0f},
+    {"run_loop", 0.3f, 1.5f},      {"crouch_loop", 0.6f, 2.5f},    {"climb_loop", 0.5f, 2.5f},
+    {"jump", 0.1f, 1.0f},          {"land", 0.1f, 1.0f},           {"hurt1", 0.15f, 1.2f},
+    {"hurt2", 0.15f, 1.2f},        {"hurt3", 0.15f, 1.2f},         {"call_crow", 0.4f, 4.0f},
+    {"call_duck", 0.4f, 4.0f},     {"call_eagle", 0.4f, 4.0f},     {"call_pigeon", 0.4f, 4.0f},
+    {"call_seagull", 0.4f, 4.0f},  {"call_owl", 0.4f, 4.0f},       {"call_sparrow", 0.4f, 4.0f},
+    {"wing_flap", 0.2f, 2.0f},     {"wing_flap_loop", 0.2f, 2.0f}, {"cry_stag", 0.5f, 4.0f},
+    {"cry_fox", 0.3f, 4.0f},       {"cry_bear", 0.5f, 4.0f},       {"cry_wolf", 1.0f, 5.0f},
+    {"button_click", 0.02f, 0.3f}, {"coins", 0.2f, 2.0f},          {"music_menu", 3.0f, 20.0f},
+    {"music_hunt", 3.0f, 20.0f},   {"music_night", 3.0f, 20.0f},
 };
 
 TEST(SoundLibrary, EveryBuiltInSoundHasASaneLengthAndIsAudible) {
@@ -104,7 +105,7 @@ TEST(SoundLibrary, SoundsAreTheSameOnEveryRun) {
 
 TEST(SoundLibrary, ShotsStrikeAtOnceAndDieAway) {
   SoundLibrary lib;
-  for (const char* name : {"shot_pistol", "shot_rifle", "shot_smg", "shot_shotgun", "shot_sniper"}) {
+  for (const char* name : {"shot_pistol", "shot_rifle", "shot_m4", "shot_smg", "shot_shotgun", "shot_sniper"}) {
     SCOPED_TRACE(name);
     ClipRef c = lib.get(name);
     const auto& s = c->samples();

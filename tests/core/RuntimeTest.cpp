@@ -225,6 +225,16 @@ TEST_F(RuntimeCore, CopiesSpawnedDuringPlayAreNumberedByTemplateAndEachLoadCount
   EXPECT_EQ(runtime().spawn(probe("Alpha")->spawnMe)->name(), "Bullet 1");
 }
 
+TEST_F(RuntimeCore, AChildDestroyedBeforeItsParentInOneFrameIsFreedOnce) {
+  SceneObject* parent = runtime().create("Wall");
+  SceneObject* mark = runtime().create("Mark", parent);
+  const std::size_t before = runtime().objectCount();
+  runtime().destroy(mark);
+  runtime().destroy(parent);
+  frames(1);
+  EXPECT_EQ(runtime().objectCount(), before - 2);
+}
+
 TEST_F(RuntimeCore, TagIndexCountsOnlyActiveTaggedObjectsAndFollowsTagChanges) {
   runtime().scenes().loadNow("A");
   EXPECT_EQ(runtime().countWithTag("Animal"), 1);

@@ -9,6 +9,7 @@
 #include "hunt/GameMaster.h"
 #include "hunt/HUDMenuController.h"
 #include "hunt/QuarryTarget.h"
+#include "platform/input/Controls.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/ui/Widgets.h"
@@ -113,6 +114,35 @@ TEST_F(HuntScenes, DisplayLabelsAndButtonsAreWired) {
     EXPECT_FALSE(h->player_rotate->get<playerrotate>()->enabled());
     h->RotateEnable();
   }
+}
+
+TEST_F(HuntScenes, KeysMouseAndControllersPressTheDisplaysHandlers) {
+  hunt(1, 0, 0);
+  frames(2);
+  Controls& controls = *runtime().system<Controls>();
+  ui::Image* zoomFace = runtime().find("ZoomButton")->get<ui::Image>();
+  const Vec4 unzoomed = zoomFace->color;
+  controls.setScriptButton("Fire", true);
+  frames(1);
+  EXPECT_TRUE(GameMaster::isFiring);
+  controls.setScriptButton("Fire", false);
+  frames(1);
+  EXPECT_FALSE(GameMaster::isFiring);
+  controls.tapScriptButton("Zoom");  // each press toggles, as the ZOOM button does
+  frames(1);
+  EXPECT_TRUE(GameMaster::isZooming);
+  frames(1);
+  EXPECT_NE(zoomFace->color, unzoomed);  // the button shows the view is zoomed
+  controls.tapScriptButton("Zoom");
+  frames(2);
+  EXPECT_FALSE(GameMaster::isZooming);
+  EXPECT_EQ(zoomFace->color, unzoomed);
+  controls.setScriptButton("Reload", true);
+  frames(1);
+  EXPECT_TRUE(GameMaster::isReloading);
+  controls.setScriptButton("Reload", false);
+  frames(1);
+  EXPECT_FALSE(GameMaster::isReloading);
 }
 
 TEST_F(HuntScenes, SceneryCarriesSurfaceTagsAndStandsOnTheGround) {

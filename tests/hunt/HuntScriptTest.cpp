@@ -19,12 +19,15 @@ namespace {
 class HuntScript : public skytest::RuntimeTest {
  protected:
   void play(const std::string& script, double seconds) {
+    playFile(skytest::projectScenesDir() + "/scripts/" + script, seconds);
+  }
+  void playFile(const std::string& path, double seconds) {
     startRuntime();
     const std::string scene = prepareHunt({1, 1, 0});
     ASSERT_EQ(scene, "Testing");
     ScriptedInput* input = runtime().system<ScriptedInput>();
     ASSERT_NE(input, nullptr);
-    input->load(skytest::projectScenesDir() + "/scripts/" + script);
+    input->load(path);
     runtime().scenes().loadNow(scene);
     runFor(seconds);
   }
@@ -44,6 +47,7 @@ class HuntScript : public skytest::RuntimeTest {
     runtime().collect(TypeInfo::of<HUDMenuController>(), found, false);
     return found.empty() ? nullptr : static_cast<HUDMenuController*>(found.front());
   }
+  std::string ammo() { return hud()->ammoText->text; }
   std::string beasts() { return hud()->BeastsLabel->text; }
 };
 
@@ -82,6 +86,26 @@ TEST_F(HuntScript, WinScriptHoldsEachQuarryInTheSightsWhileFiring) {
   });
   EXPECT_GT(firingFrames, 0);
   EXPECT_EQ(seen.size(), 4u);  // every quarry of level index 0 was aimed at
+}
+
+TEST_F(HuntScript, HoldingTheFireButtonEmptiesTheMagazineAndReloadsOnItsOwn) {
+  // The touch-control layer's Fire (left mouse, F, the right trigger or a script) held down.
+  skytest::TempDir dir;
+  dir.write("hold_fire.txt", "1.5  hold Fire\n");
+  std::vector<std::string> shown;
+  playFile(dir.str() + "/hold_fire.txt", 0);
+  while (runtime().time().realTime < 9.0) {
+    frames(1);
+    if (!ammo().empty() && (shown.empty() || shown.back() != ammo())) shown.push_back(ammo());
+  }
+  EXPECT_TRUE(GameMaster::isFiring);
+  // The AK47 in hand: 30 in the magazine and 210 in reserve, fired down to 0, then refilled.
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.front(), "30 / 210");
+  const auto dry = std::find(shown.begin(), shown.end(), "0 / 210");
+  ASSERT_NE(dry, shown.end());
+  EXPECT_EQ(dry - shown.begin(), 30);  // every round on its own
+  EXPECT_NE(std::find(dry, shown.end(), "30 / 180"), shown.end());
 }
 
 }  // namespace

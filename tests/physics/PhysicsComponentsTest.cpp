@@ -298,6 +298,18 @@ TEST_F(PhysicsScene, ExplosionsAndOffCentrePushesMoveBodies) {
   EXPECT_GT(glm::length(spinner->angularVelocity()), 1.0f);
 }
 
+TEST_F(PhysicsScene, ALocalTorqueSpinsAboutTheBodysOwnAxes) {
+  // Turned a quarter round the vertical: its own x axis points along world -z.
+  load(R"({"name": "Casing", "position": [0, 5, 0], "rotation": [0, 90, 0],
+           "components": [{"type": "BoxCollider"}, {"type": "PhysicsBody", "useGravity": false, "angularDrag": 0}]})");
+  frames(1);
+  auto* casing = get<PhysicsBody>("Casing");
+  casing->AddLocalTorque(Vec3(1, 0, 0), ForceMode::VelocityChange);
+  const Vec3 spin = casing->angularVelocity();
+  EXPECT_NEAR(spin.x, 0.0f, 1e-4f);
+  EXPECT_NEAR(spin.z, -1.0f, 1e-4f);
+}
+
 TEST_F(PhysicsScene, ScriptsTakeTheirFixedStepBeforeTheSimulation) {
   load(
       R"({"name": "Puck", "components": [{"type": "SphereCollider"}, {"type": "PhysicsBody", "useGravity": false}, {"type": "Pusher"}]})");

@@ -31,8 +31,11 @@ class LadderLine : public PlayerTest, public ::testing::WithParamInterface<LineC
 
 TEST_P(LadderLine, TheLadderPointAtTheClimbersHeight) {
   const LineCase& c = GetParam();
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "[" + std::string.
   auto v = [](const Vec3& p) {
-    return "[" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + "]";
+    std::string s("[");
+    s += std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + "]";
+    return s;
   };
   load(R"({"objects": [
     {"name": "Volume", "rotation": [0, 90, 0], "components": [{"type": "Ladder", "ladderTop": "Top", "ladderBottom": "Bottom"}]},

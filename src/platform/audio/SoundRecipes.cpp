@@ -135,6 +135,10 @@ Buffer pistolShot() {
 Buffer rifleShot() {
   return shot({0.8, 1.0f, 0.005, 1.0f, 2200, 0.05, 0.8f, 150, 50, 0.07, 0.35f, 600, 0.16, {{0.3, 0.08f}}, 12});
 }
+// Tighter and brighter than the wooden rifle: a shorter body, a higher crack, a quick echo.
+Buffer m4Shot() {
+  return shot({0.65, 1.0f, 0.004, 0.9f, 2800, 0.04, 0.7f, 170, 55, 0.06, 0.3f, 700, 0.12, {{0.26, 0.07f}}, 16});
+}
 Buffer smgShot() {
   return shot({0.28, 0.8f, 0.003, 0.8f, 3000, 0.025, 0.45f, 200, 70, 0.035, 0.2f, 800, 0.05, {}, 13});
 }
@@ -165,6 +169,15 @@ Buffer emptyClick() {
   click(b, noise, 0.004, 3500, 1.0f);
   click(b, noise, 0.03, 2800, 0.3f);
   return finish(std::move(b), 0.7f);
+}
+
+// The tick of a hit that landed on quarry: short and high, clear of every gun's report.
+Buffer hitTick() {
+  Buffer b = silence(0.06);
+  Noise noise(24);
+  click(b, noise, 0.002, 5200, 1.0f);
+  click(b, noise, 0.018, 4200, 0.35f);
+  return finish(std::move(b), 0.6f);
 }
 
 Buffer bolt() {
@@ -649,11 +662,13 @@ Buffer nightMusic() {
 void addBuiltinSounds(SoundLibrary& library) {
   library.add("shot_pistol", pistolShot);
   library.add("shot_rifle", rifleShot);
+  library.add("shot_m4", m4Shot);
   library.add("shot_smg", smgShot);
   library.add("shot_shotgun", shotgunShot);
   library.add("shot_sniper", sniperShot);
   library.add("reload", reload);
   library.add("empty_click", emptyClick);
+  library.add("hit_tick", hitTick);
   library.add("bolt", bolt);
   library.add("weapon_switch", weaponSwitch);
 

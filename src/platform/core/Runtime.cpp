@@ -287,8 +287,11 @@ void Runtime::destroy(Component* c) {
 void Runtime::destroyTree(SceneObject& o, std::vector<SceneObject*>& doomed) {
   o.doomed_ = true;
   // Index-based: a destruction hook may still add a child, which then goes with its parent.
-  for (std::size_t i = 0; i < o.transform_.children_.size(); ++i)
-    destroyTree(o.transform_.children_[i]->object(), doomed);
+  // A child destroyed on its own earlier in the frame is met again under its parent: once only.
+  for (std::size_t i = 0; i < o.transform_.children_.size(); ++i) {
+    SceneObject& child = o.transform_.children_[i]->object();
+    if (!child.doomed_) destroyTree(child, doomed);
+  }
   for (std::size_t i = 0; i < o.components_.size(); ++i) {
     Component* c = o.components_[i].get();
     if (c->destroyed_) continue;

@@ -82,6 +82,11 @@ void PhysicsBody::AddTorque(const Vec3& torque, ForceMode mode) {
   if (PhysicsWorld* w = worldOf(system(), *this, b)) w->addTorque(b, torque, mode);
 }
 
+void PhysicsBody::AddLocalTorque(const Vec3& torque, ForceMode mode) {
+  BodyId b;
+  if (PhysicsWorld* w = worldOf(system(), *this, b)) w->addRelativeTorque(b, torque, mode);
+}
+
 void PhysicsBody::AddExplosionForce(float force, const Vec3& position, float radius, float upwardsModifier,
                                     ForceMode mode) {
   BodyId b;

@@ -40,6 +40,8 @@ class PhysicsBody : public Component {
   void AddForceAtPosition(const Vec3& force, const Vec3& position, ForceMode mode = ForceMode::Force);
   // Spins about a world axis.
   void AddTorque(const Vec3& torque, ForceMode mode = ForceMode::Force);
+  // The same with the torque given about the object's own axes (a spent casing's tumble).
+  void AddLocalTorque(const Vec3& torque, ForceMode mode = ForceMode::Force);
   // Blast at `position`: full push at the body's nearest point, falling off to nothing at `radius`;
   // `upwardsModifier` lowers the blast's apparent centre so that it also lifts.
   void AddExplosionForce(float force, const Vec3& position, float radius, float upwardsModifier = 0.0f,

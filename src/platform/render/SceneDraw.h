@@ -1,7 +1,7 @@
 #pragma once
 // Draws the live scene through the renderer: every visible MeshRenderer through each active
 // camera in depth order (world meshes through world cameras, overlay meshes through the
-// weapon camera), under the scene's SunLight, then the interface on top.
+// weapon camera) and the particles of every emitter, under the scene's SunLight, then the interface on top.
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -12,6 +12,8 @@ namespace sky {
 
 class Runtime;
 class MeshRenderer;
+class ParticleEmitter;
+enum class RenderLayer;
 
 namespace ui {
 class UIInput;
@@ -25,8 +27,10 @@ class SceneDraw {
 
  private:
   MeshId meshFor(Renderer& renderer, const std::string& name);
+  void drawParticles(Renderer& renderer, RenderLayer layer);
   std::unordered_map<std::string, MeshId> meshes_;
   std::vector<MeshRenderer*> visible_;
+  std::vector<ParticleEmitter*> emitters_;
 };
 
 }  // namespace sky

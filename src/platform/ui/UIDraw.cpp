@@ -29,10 +29,10 @@ TextureId textureNamed(std::string_view name) {
   return it == all.end() ? kNoTexture : it->second;
 }
 
-constexpr std::array<std::string_view, 21> kSprites = {
-    "",      "rounded", "panel",     "button",     "circle",  "ring",      "crosshair",
-    "pause", "play",    "arrowLeft", "arrowRight", "arrowUp", "arrowDown", "star",
-    "heart", "lock",    "coin",      "check",      "cross",   "gradient",  "vignette"};
+constexpr std::array<std::string_view, 22> kSprites = {
+    "",     "rounded",   "panel",      "button",   "circle",    "ring", "crosshair", "pause",
+    "play", "arrowLeft", "arrowRight", "arrowUp",  "arrowDown", "star", "heart",     "lock",
+    "coin", "check",     "cross",      "gradient", "vignette",  "scope"};
 
 // ---------------------------------------------------------------- shapes
 
@@ -141,6 +141,15 @@ void drawSprite(Renderer& r, std::string_view name, const Rect& box, const Vec4&
     const float t = std::max(2.0f, half * 0.24f);
     strokeLine(r, mid + Vec2(-half * 0.62f, 0.0f), mid + Vec2(-half * 0.18f, half * 0.45f), t, c);
     strokeLine(r, mid + Vec2(-half * 0.18f, half * 0.45f), mid + Vec2(half * 0.66f, -half * 0.5f), t, c);
+  } else if (name == "scope") {
+    // Dark all round a round window as wide as the screen is high, with fine cross hairs.
+    const float rr = half, t = std::max(1.5f, half * 0.006f);
+    r.drawRect({box.x, box.y, mid.x - rr - box.x, box.height}, c);
+    r.drawRect({mid.x + rr, box.y, box.x + box.width - mid.x - rr, box.height}, c);
+    r.drawCircle(mid, rr * 1.45f, c, rr * 0.45f);
+    r.drawRect({mid.x - rr, mid.y - t * 0.5f, rr * 2.0f, t}, c);
+    r.drawRect({mid.x - t * 0.5f, mid.y - rr, t, rr * 2.0f}, c);
+    r.drawCircle(mid, t * 1.5f, Vec4(0.9f, 0.1f, 0.1f, c.w));
   } else if (name == "cross") {
     const float t = std::max(2.0f, half * 0.22f), k = half * 0.55f;
     strokeLine(r, mid + Vec2(-k, -k), mid + Vec2(k, k), t, c);
