@@ -129,14 +129,16 @@ TEST_F(FastStoreTest, UnsupportedTypeGetsNoValueLogsAndIsWrittenBackUnchanged) {
   LogCapture log;
   FastStore store(storeFile());
   EXPECT_EQ(log.count("Unsupported type: System.Int64"), 1);
-  EXPECT_EQ(log.lines().size(), 1u);  // not reported as damage
-  EXPECT_EQ(store.getInt("Big", 7), 7);
-  EXPECT_EQ(store.getString("Big", "none"), "none");
+  EXPECT_EQ(log.lines().size(), 1u);  // an entry nobody reads is no damage
   EXPECT_EQ(store.getInt("Coins", 0), 2);
   store.setInt("Coins", 3);
   ASSERT_TRUE(store.flush());
   EXPECT_EQ(readText(storeFile()), "Big : 12345678901 : System.Int64 ; Coins : 3 : System.Int32");
   EXPECT_FALSE(exists(storeFile() + ".damaged"));
+  // Read as a type it does not hold, it gets no value.
+  FastStore again(storeFile());
+  EXPECT_EQ(again.getInt("Big", 7), 7);
+  EXPECT_EQ(again.getString("Big", "none"), "none");
 }
 
 TEST_F(FastStoreTest, DamagedFileKeepsReadableEntriesWarnsOnceAndKeepsACopy) {

@@ -105,6 +105,8 @@ class FastStore {
     bool b = false;
     std::string text;         // string value, or the raw value of an unsupported entry
     std::string foreignType;  // type name of an unsupported entry, written back unchanged
+    bool fromFile = false;    // read from the file and not set since
+    mutable bool mismatchNoted = false;
   };
   struct KeyHash {
     using is_transparent = void;
@@ -118,6 +120,8 @@ class FastStore {
   void serializeInto(std::string& out) const;
   bool writeFile(std::string_view bytes, std::string* error) const;
   void keepDamagedCopy();
+  // An entry of the file read as another type than it holds: the file is damaged.
+  void noteTypeMismatch(const Slot& slot, Type wanted) const;
 
   std::string path_;
   std::vector<Slot> slots_;
@@ -125,7 +129,9 @@ class FastStore {
   bool changed_ = false;
   // The file as read when parts of it could not be understood, or the file that could not be read
   // at all: kept beside it before the next save replaces it.
-  DamagedCopy damaged_;
+  mutable DamagedCopy damaged_;
+  // The file as read, until the first save replaces it.
+  mutable std::string fileBytes_;
   mutable std::string buffer_;
   // The game reads and writes its keys in the same order every time, so the slot after the last
   // one found is tried before the hash table.
