@@ -253,9 +253,9 @@ GameRun runGame(const std::string& env, const std::string& args) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
-// The command line refuses a broken start scene with a non-zero exit and the file, object and
+// The command line refuses a broken start scene with exit code 1 and the file, object and
 // field in its message; the game's own components are used, as the executable holds no others.
-TEST(GameCommandLine, BrokenStartSceneExitsNonZeroNamingFileObjectAndField) {
+TEST(GameCommandLine, BrokenStartSceneExitsWithItsCodeNamingFileObjectAndField) {
   skytest::TempDir scenes, data;
   scenes.write("build.json", R"({"scenes": ["Bad"]})");
   scenes.write("Bad.json",
@@ -264,18 +264,18 @@ TEST(GameCommandLine, BrokenStartSceneExitsNonZeroNamingFileObjectAndField) {
   const std::string env = "SKYHUNT_SCENES_DIR='" + scenes.str() + "' ";
   struct Case {
     std::string args;
+    int code;  // as the README gives them: 1 for a broken scene file, 2 for an unknown scene name
     std::vector<std::string> named;
   };
   const Case cases[] = {
-      {common, {scenes.str() + "/Bad.json", "object 'Speaker'", "AudioSource.volume", "expected a number"}},
-      {common + " --scene Bad", {scenes.str() + "/Bad.json", "object 'Speaker'", "AudioSource.volume"}},
-      {common + " --scene Nowhere", {"Nowhere"}},
+      {common, 1, {scenes.str() + "/Bad.json", "object 'Speaker'", "AudioSource.volume", "expected a number"}},
+      {common + " --scene Bad", 1, {scenes.str() + "/Bad.json", "object 'Speaker'", "AudioSource.volume"}},
+      {common + " --scene Nowhere", 2, {"Nowhere"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     const GameRun r = runGame(env, c.args);
-    EXPECT_NE(r.code, 0) << r.output;
-    EXPECT_NE(r.code, -1) << r.output;
+    EXPECT_EQ(r.code, c.code) << r.output;
     for (const std::string& part : c.named)
       EXPECT_NE(r.output.find(part), std::string::npos) << part << "\n" << r.output;
   }
