@@ -289,3 +289,29 @@ TEST_F(FastStoreTest, FlushReplacesTheFileByRenameNeverRewritingItInPlace) {
 
 }  // namespace
 }  // namespace sky
+
+namespace sky {
+namespace {
+
+// The readers that take a file's text (the fuzz targets use them) read exactly as the file readers.
+TEST(FastStoreText, ReadsAsTheFileReadersDo) {
+  Log::setQuiet(true);
+  testing::TempDir dir;
+  const std::string text =
+      "\xEF\xBB\xBF"
+      "A : 1 : System.Int32 ;\r\nB : x : System.Int32 ; C\\: : a\\;b : System.String";
+  testing::writeText(dir.file("a.bin"), text);
+  const FastStore fromFile(dir.file("a.bin"));
+  const auto fromText = FastStore::parse(text);
+  EXPECT_EQ(fromText->serialize(), fromFile.serialize());
+  EXPECT_EQ(fromText->getString("C:", ""), "a;b");
+  const FastStore::Report a = FastStore::inspect(dir.file("a.bin"));
+  const FastStore::Report b = FastStore::inspectText(text);
+  ASSERT_EQ(a.entries.size(), b.entries.size());
+  ASSERT_EQ(a.problems.size(), 1u);
+  EXPECT_EQ(b.problems.size(), 1u);
+  EXPECT_EQ(a.problems[0].what, b.problems[0].what);
+}
+
+}  // namespace
+}  // namespace sky

@@ -242,6 +242,16 @@ void FastStore::load() {
     case FileRead::Ok:
       break;
   }
+  readText(std::move(bytes));
+}
+
+std::unique_ptr<FastStore> FastStore::parse(std::string_view text) {
+  auto store = std::make_unique<FastStore>();
+  store->readText(std::string(text));
+  return store;
+}
+
+void FastStore::readText(std::string bytes) {
   const auto expected = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), ';')) + 1;
   slots_.reserve(expected);
   index_.reserve(expected);
@@ -508,6 +518,18 @@ FastStore::Report FastStore::inspect(const std::string& path) {
       report.exists = true;
       break;
   }
+  inspectInto(bytes, report);
+  return report;
+}
+
+FastStore::Report FastStore::inspectText(std::string_view text) {
+  Report report;
+  report.exists = true;
+  inspectInto(text, report);
+  return report;
+}
+
+void FastStore::inspectInto(std::string_view bytes, Report& report) {
   splitEntries(bytes, [&](std::size_t number, std::vector<std::string>& fields) {
     std::string problem = shapeProblem(fields);
     if (!problem.empty()) {
@@ -520,7 +542,6 @@ FastStore::Report FastStore::inspect(const std::string& path) {
     if (!problem.empty()) report.problems.push_back({number, std::move(problem)});
     report.entries.push_back({number, std::move(fields[0]), std::move(fields[2]), std::move(fields[1])});
   });
-  return report;
 }
 
 }  // namespace sky

@@ -61,6 +61,11 @@ class FastStore {
   static void resetShared();
   // Reads the file at `path` and lists its entries and problems; logs nothing, writes nothing.
   static Report inspect(const std::string& path);
+  // The same for the text of a file (its path left empty).
+  static Report inspectText(std::string_view text);
+  // A store in memory holding what the text of a file gives, read as a file would be (warnings
+  // logged the same way); flush never writes anything.
+  static std::unique_ptr<FastStore> parse(std::string_view text);
 
   // The stored value of that type under `key`, else `def` (absent key, or another type).
   std::int32_t getInt(std::string_view key, std::int32_t def) const;
@@ -114,6 +119,8 @@ class FastStore {
   };
 
   void load();
+  void readText(std::string bytes);
+  static void inspectInto(std::string_view bytes, Report& report);
   const Slot* find(std::string_view key) const;
   std::uint32_t indexOf(std::string_view key) const;
   Slot& slotFor(std::string_view key);
