@@ -105,6 +105,16 @@ class FastStore;
   X(Unstored, std::int32_t, GrenadeSelectionState, {0})
 // clang-format on
 
+// Entries a field of type T takes in the store: one per element.
+template <class T>
+struct EntryCount {
+  static constexpr int value = 1;
+};
+template <class T, std::size_t N>
+struct EntryCount<std::array<T, N>> {
+  static constexpr int value = static_cast<int>(N);
+};
+
 class DataCentre {
  public:
   using Birds = std::array<bool, 7>;
@@ -115,12 +125,13 @@ class DataCentre {
   using ByLevel = std::array<std::int32_t, 10>;
   using DailyRewards = std::array<std::int32_t, 19>;
 
+  // How the save treats a field (the first column of the table above).
+  enum class Kept : std::uint8_t { Stored, Volume, Unstored };
+
 #define SKY_DATACENTRE_DECLARE(kept, type, name, ...) static inline type name = type __VA_ARGS__;
   SKY_DATACENTRE_FIELDS(SKY_DATACENTRE_DECLARE)
 #undef SKY_DATACENTRE_DECLARE
 
-  // How the save treats a field (the first column of the table above).
-  enum class Kept : std::uint8_t { Stored, Volume, Unstored };
   // One row of the table: the field's elements (one for a scalar) and how to reset it.
   struct Field {
     std::string_view name;
@@ -135,8 +146,10 @@ class DataCentre {
   // The store key of element `index` of `field` (the name itself for a scalar).
   static std::string KeyOf(const Field& field, std::size_t index);
 
-  // Number of entries Load and Save move between the record and the store.
-  static constexpr int kStoredEntries = 262;
+  // Number of entries Load and Save move between the record and the store (262).
+#define SKY_DATACENTRE_COUNT(kept, type, name, ...) +(Kept::kept == Kept::Unstored ? 0 : EntryCount<type>::value)
+  static constexpr int kStoredEntries = 0 SKY_DATACENTRE_FIELDS(SKY_DATACENTRE_COUNT);
+#undef SKY_DATACENTRE_COUNT
 
   // Reads every stored field from the game's store, keeping its value where there is no entry.
   static void Load();
