@@ -149,10 +149,14 @@ TEST_F(SaveCommandTest, GameAndCheckAgreeOnNoiseAndDamage) {
     EXPECT_EQ(DataCentre::Coins, c.coins);
     EXPECT_EQ(DataCentre::BirdHunted, 77);
     EXPECT_EQ(DataCentre::MUSIC, c.music);
-    if (std::string(c.name) == "truncated type name") EXPECT_EQ(log.count("Unsupported type: System.In"), 1);
+    if (std::string(c.name) == "truncated type name") {
+      EXPECT_EQ(log.count("Unsupported type: System.In"), 1);
+    }
     DataCentre::Save();
     EXPECT_EQ(exists(storeFile() + ".damaged"), c.copiedAside);
-    if (c.copiedAside) EXPECT_EQ(testing::readText(storeFile() + ".damaged"), c.text);
+    if (c.copiedAside) {
+      EXPECT_EQ(testing::readText(storeFile() + ".damaged"), c.text);
+    }
     EXPECT_EQ(run({"check", "--data-dir", dir.path()}).code, 0);  // what the game saved is sound
   }
 }
