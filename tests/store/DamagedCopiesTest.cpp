@@ -88,7 +88,7 @@ TEST_P(DamagedCopies, EachDamageGetsItsOwnCopyAndOnlyTheNewestFewAreKept) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothStores, DamagedCopies, ::testing::ValuesIn(kKinds),
-                         [](const auto& info) { return info.param.file == "a.bin" ? "Save" : "Preferences"; });
+                         [](const auto& param) { return param.param.file == "a.bin" ? "Save" : "Preferences"; });
 
 TEST(StaleTemporaries, OpeningTheDataFolderRemovesThoseOfKilledSavesOnly) {
   Log::setQuiet(true);
