@@ -302,7 +302,7 @@ void FastStore::noteTypeMismatch(const Slot& slot, Type wanted) const {
   const std::string stored = slot.type == Type::Unsupported ? slot.foreignType : std::string(typeName(slot.type));
   const bool keep = !damaged_.pending() && !fileBytes_.empty();
   Log::warning("Store file " + path_ + " is damaged: \"" + slot.key + "\" is stored as " + stored +
-               ", the game reads it as " + std::string(typeName(wanted)) + "; it starts from its default" +
+               ", the game reads it as " + std::string(typeName(wanted)) + "; the game keeps its current value" +
                (keep ? ", the file is copied to " + path_ + std::string(kDamagedSuffix) + " before the next save"
                      : std::string()));
   if (keep) {
