@@ -20,6 +20,13 @@ using testing::readText;
 using testing::TempDir;
 using testing::writeText;
 
+// tag + i (built in place: GCC 12 warns falsely about "x" + std::to_string(i)).
+std::string numbered(const char* tag, std::size_t i) {
+  std::string key(tag);
+  key += std::to_string(i);
+  return key;
+}
+
 class FastStoreTest : public ::testing::Test {
  protected:
   void SetUp() override { Log::setQuiet(true); }
@@ -56,26 +63,26 @@ TEST_F(FastStoreTest, ValuesSurviveARestartExactly) {
   {
     FastStore store(storeFile());
     for (std::size_t i = 0; i < texts.size(); ++i) {
-      store.setString("S" + std::to_string(i), texts[i]);
+      store.setString(numbered("S", i), texts[i]);
       store.setString("key:with;" + texts[i], "v");
     }
-    for (std::size_t i = 0; i < floats.size(); ++i) store.setFloat("F" + std::to_string(i), floats[i]);
-    for (std::size_t i = 0; i < ints.size(); ++i) store.setInt("I" + std::to_string(i), ints[i]);
+    for (std::size_t i = 0; i < floats.size(); ++i) store.setFloat(numbered("F", i), floats[i]);
+    for (std::size_t i = 0; i < ints.size(); ++i) store.setInt(numbered("I", i), ints[i]);
     store.setBool("T", true);
     store.setBool("N", false);
     ASSERT_TRUE(store.flush());
   }
   FastStore again(storeFile());
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    EXPECT_EQ(again.getString("S" + std::to_string(i), "?"), texts[i]) << i;
+    EXPECT_EQ(again.getString(numbered("S", i), "?"), texts[i]) << i;
     EXPECT_EQ(again.getString("key:with;" + texts[i], "?"), "v") << i;
   }
   for (std::size_t i = 0; i < floats.size(); ++i) {
-    const float got = again.getFloat("F" + std::to_string(i), 42.0f);
+    const float got = again.getFloat(numbered("F", i), 42.0f);
     EXPECT_EQ(got, floats[i]) << i;
     EXPECT_EQ(std::signbit(got), std::signbit(floats[i])) << i;
   }
-  for (std::size_t i = 0; i < ints.size(); ++i) EXPECT_EQ(again.getInt("I" + std::to_string(i), 42), ints[i]) << i;
+  for (std::size_t i = 0; i < ints.size(); ++i) EXPECT_EQ(again.getInt(numbered("I", i), 42), ints[i]) << i;
   EXPECT_TRUE(again.getBool("T", false));
   EXPECT_FALSE(again.getBool("N", true));
   EXPECT_EQ(again.size(), 2 * texts.size() + floats.size() + ints.size() + 2);
