@@ -52,6 +52,12 @@ std::map<std::string, GameKey, std::less<>> gameKeys() {
   return keys;
 }
 
+bool knownTypeName(std::string_view name) {
+  for (const auto type : {FastStore::Type::String, FastStore::Type::Int, FastStore::Type::Bool, FastStore::Type::Float})
+    if (FastStore::typeName(type) == name) return true;
+  return false;
+}
+
 // What is wrong with a volume's text, or empty when it is a number from 0 to 1.
 std::string volumeProblem(const FastStore::Entry& e) {
   float v = 0;
@@ -89,7 +95,15 @@ int check(const std::string& path, std::ostream& out) {
     return 1;
   }
   const auto expected = gameKeys();
-  std::vector<FastStore::Problem> problems = report.problems;
+  std::vector<FastStore::Problem> problems;
+  // An entry of a type the store does not know, under a key the game does not read, is kept and
+  // written back as it is: no damage to the game.
+  for (const auto& p : report.problems) {
+    const auto e = std::find_if(report.entries.begin(), report.entries.end(),
+                                [&](const FastStore::Entry& entry) { return entry.number == p.entry; });
+    const bool foreign = e != report.entries.end() && !expected.contains(e->key) && !knownTypeName(e->typeName);
+    if (!foreign) problems.push_back(p);
+  }
   std::size_t found = 0;
   for (const auto& e : report.entries) {
     const auto it = expected.find(e.key);

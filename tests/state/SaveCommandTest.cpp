@@ -126,6 +126,8 @@ TEST_F(SaveCommandTest, GameAndCheckAgreeOnNoiseAndDamage) {
        1000, 1.0f},
       {"truncated type name", "Coins : 4321 : System.In ; " + rest, 1, "\"Coins\" is stored as System.In", true, 1000,
        1.0f},
+      {"unknown type under another key", "Other : 5 : System.Int64 ; Coins : 4321 : System.Int32 ; " + rest, 0, "sound",
+       false, 4321, 1.0f},
       {"volume nan", "MUSIC : nan : System.Single ; " + rest, 1, "volume \"MUSIC\" is nan", false, 1000, 1.0f},
       {"volume inf", "MUSIC : inf : System.Single ; " + rest, 1, "volume \"MUSIC\" is inf", false, 1000, 1.0f},
       {"volume -inf", "MUSIC : -inf : System.Single ; " + rest, 1, "volume \"MUSIC\" is -inf", false, 1000, 0.0f},
