@@ -56,6 +56,9 @@ int Session::start() {
                    scenes.folder().c_str());
       return 2;
     }
+    // The stored game comes in before any scene runs, as the logo scene would load it: a run
+    // that starts elsewhere must not save defaults over the player's progress.
+    DataCentre::Load();
     scenes.loadNow(scene);
   } catch (const SceneError& e) {
     std::fprintf(stderr, "skyhunt: %s\n", e.what());

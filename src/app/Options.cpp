@@ -1,7 +1,9 @@
 #include "app/Options.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace sky {
 namespace {
@@ -14,11 +16,14 @@ bool number(const std::string& s, T& out) {
   return ec == std::errc() && p == e;
 }
 
+// Longest run --seconds asks for: a headless run beyond this (over eleven days) is a typing error.
+constexpr double kMaxSeconds = 1e6;
+
 bool decimal(const std::string& s, double& out) {
   if (s.empty()) return false;
   char* end = nullptr;
   out = std::strtod(s.c_str(), &end);
-  return end && *end == '\0' && out >= 0;
+  return end && *end == '\0' && std::isfinite(out) && out >= 0 && out <= kMaxSeconds;
 }
 
 }  // namespace
@@ -53,6 +58,11 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         error = "option " + a + " needs a value";
         return false;
       }
+      // An empty name or path (a shell variable that was not set) would quietly mean "none".
+      if (args[i + 1].empty()) {
+        error = "option " + a + " needs a value, not an empty one";
+        return false;
+      }
       out = args[++i];
       return true;
     };
@@ -69,7 +79,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
     } else if (a == "--seconds") {
       double s = 0;
       if (!value(v)) return false;
-      if (!decimal(v, s)) return error = "--seconds needs a number of seconds, not '" + v + "'", false;
+      if (!decimal(v, s))
+        return error = "--seconds needs a number of seconds from 0 to 1000000, not '" + v + "'", false;
       o.seconds = s;
     } else if (a == "--scene") {
       if (!value(o.scene)) return false;

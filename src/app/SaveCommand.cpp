@@ -1,7 +1,13 @@
 #include "app/SaveCommand.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
 #include <map>
 #include <string_view>
+#include <system_error>
+#include <variant>
 
 #include "platform/device/DataDir.h"
 #include "platform/store/FastStore.h"
@@ -21,6 +27,45 @@ std::vector<FastStore::Entry> gameEntries() {
   FastStore memory;
   DataCentre::SaveTo(memory);
   return memory.entries();
+}
+
+// What the game reads under each of its keys.
+struct GameKey {
+  std::string typeName;
+  bool volume = false;
+};
+
+std::string_view typeNameOf(const DataCentre::Field& field) {
+  constexpr FastStore::Type kByElement[] = {FastStore::Type::Int, FastStore::Type::Bool, FastStore::Type::Float,
+                                            FastStore::Type::String};
+  return FastStore::typeName(kByElement[field.values.index()]);
+}
+
+std::map<std::string, GameKey, std::less<>> gameKeys() {
+  std::map<std::string, GameKey, std::less<>> keys;
+  for (const DataCentre::Field& field : DataCentre::Fields()) {
+    if (!field.stored()) continue;
+    const std::size_t n = std::visit([](auto values) { return values.size(); }, field.values);
+    for (std::size_t i = 0; i < n; ++i)
+      keys[DataCentre::KeyOf(field, i)] = {std::string(typeNameOf(field)), field.kept == DataCentre::Kept::Volume};
+  }
+  return keys;
+}
+
+bool knownTypeName(std::string_view name) {
+  for (const auto type : {FastStore::Type::String, FastStore::Type::Int, FastStore::Type::Bool, FastStore::Type::Float})
+    if (FastStore::typeName(type) == name) return true;
+  return false;
+}
+
+// What is wrong with a volume's text, or empty when it is a number from 0 to 1.
+std::string volumeProblem(const FastStore::Entry& e) {
+  float v = 0;
+  const auto [p, ec] = std::from_chars(e.value.data(), e.value.data() + e.value.size(), v);
+  if (ec != std::errc() || p != e.value.data() + e.value.size()) return {};  // reported as a bad number
+  if (std::isfinite(v) && v >= 0.0f && v <= 1.0f) return {};
+  return "volume \"" + e.key + "\" is " + e.value + "; a volume is 0 to 1 (the game reads " +
+         (std::isnan(v) ? std::string("no value") : FastStore::formatFloat(std::clamp(v, 0.0f, 1.0f))) + ")";
 }
 
 int show(const std::string& path, std::ostream& out, std::ostream& err) {
@@ -49,17 +94,27 @@ int check(const std::string& path, std::ostream& out) {
     out << path << ": damaged: cannot read: " << report.readError << '\n';
     return 1;
   }
-  std::map<std::string, std::string, std::less<>> expected;
-  for (auto& e : gameEntries()) expected.emplace(std::move(e.key), std::move(e.typeName));
-
-  std::vector<FastStore::Problem> problems = report.problems;
+  const auto expected = gameKeys();
+  std::vector<FastStore::Problem> problems;
+  // An entry of a type the store does not know, under a key the game does not read, is kept and
+  // written back as it is: no damage to the game.
+  for (const auto& p : report.problems) {
+    const auto e = std::find_if(report.entries.begin(), report.entries.end(),
+                                [&](const FastStore::Entry& entry) { return entry.number == p.entry; });
+    const bool foreign = e != report.entries.end() && !expected.contains(e->key) && !knownTypeName(e->typeName);
+    if (!foreign) problems.push_back(p);
+  }
   std::size_t found = 0;
   for (const auto& e : report.entries) {
     const auto it = expected.find(e.key);
     if (it == expected.end()) continue;
     ++found;
-    if (it->second != e.typeName)
-      problems.push_back({e.number, "\"" + e.key + "\" is stored as " + e.typeName + ", the game reads " + it->second});
+    if (it->second.typeName != e.typeName) {
+      problems.push_back(
+          {e.number, "\"" + e.key + "\" is stored as " + e.typeName + ", the game reads " + it->second.typeName});
+    } else if (it->second.volume) {
+      if (std::string p = volumeProblem(e); !p.empty()) problems.push_back({e.number, std::move(p)});
+    }
   }
   if (problems.empty()) {
     out << path << ": sound, " << report.entries.size() << " entries\n";
@@ -110,6 +165,11 @@ int runSaveCommand(const std::vector<std::string>& args, std::ostream& out, std:
     }
   }
   if (!haveDir) dataDir = DataDir::get();
+  std::error_code ec;
+  if (std::filesystem::exists(dataDir, ec) && !std::filesystem::is_directory(dataDir, ec)) {
+    err << "skyhunt save: " << dataDir << " is not a folder; " << kUsage << '\n';
+    return 2;
+  }
   while (dataDir.size() > 1 && dataDir.back() == '/') dataDir.pop_back();
   const std::string path = dataDir + "/" + std::string(FastStore::kFileName);
   return action == "show" ? show(path, out, err) : check(path, out);

@@ -1,8 +1,11 @@
 #include "state/DataCentre.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "platform/store/FastStore.h"
 
@@ -55,92 +58,86 @@ void saveArray(FastStore& store, std::span<const T> array, std::string_view tag)
   for (std::size_t i = 0; i < array.size(); ++i) write(store, key.at(i), array[i]);
 }
 
-// The stored arrays in store order; each key family is spelled as its field's name.
-template <class Fn>
-void forEachStoredArray(Fn&& fn) {
-#define SKY_STORED_ARRAY(field) fn(std::span<decltype(DataCentre::field)::value_type>(DataCentre::field), #field)
-  SKY_STORED_ARRAY(UnlockBirdEnvironment1);
-  SKY_STORED_ARRAY(UnlockBirdEnvironment2);
-  SKY_STORED_ARRAY(UnlockBirdEnvironment3);
-  SKY_STORED_ARRAY(UnlockCrowBird_Environment01);
-  SKY_STORED_ARRAY(UnlockDuckBird_Environment01);
-  SKY_STORED_ARRAY(UnlockEagleBird_Environment01);
-  SKY_STORED_ARRAY(UnlockPigeonBird_Environment01);
-  SKY_STORED_ARRAY(UnlockSeagulBird_Environment01);
-  SKY_STORED_ARRAY(UnlockOwlBird_Environment01);
-  SKY_STORED_ARRAY(UnlockSparrowBird_Environment01);
-  SKY_STORED_ARRAY(UnlockCrowBird_Environment02);
-  SKY_STORED_ARRAY(UnlockDuckBird_Environment02);
-  SKY_STORED_ARRAY(UnlockEagleBird_Environment02);
-  SKY_STORED_ARRAY(UnlockPigeonBird_Environment02);
-  SKY_STORED_ARRAY(UnlockSeagulBird_Environment02);
-  SKY_STORED_ARRAY(UnlockOwlBird_Environment02);
-  SKY_STORED_ARRAY(UnlockSparrowBird_Environment02);
-  SKY_STORED_ARRAY(UnlockCrowBird_Environment03);
-  SKY_STORED_ARRAY(UnlockDuckBird_Environment03);
-  SKY_STORED_ARRAY(UnlockEagleBird_Environment03);
-  SKY_STORED_ARRAY(UnlockPigeonBird_Environment03);
-  SKY_STORED_ARRAY(UnlockSeagulBird_Environment03);
-  SKY_STORED_ARRAY(UnlockOwlBird_Environment03);
-  SKY_STORED_ARRAY(UnlockSparrowBird_Environment03);
-  SKY_STORED_ARRAY(UnlockEnvironment);
-  SKY_STORED_ARRAY(UnlockedSecondaryWeapon);
-  SKY_STORED_ARRAY(UnlockPrimaryWeapon);
-  SKY_STORED_ARRAY(PrimaryEquiped);
-  SKY_STORED_ARRAY(SecondaryEquiped);
-#undef SKY_STORED_ARRAY
+// A volume outside 0..1 (a hand-edited or damaged file) is held to the range; a value that is
+// not a number at all keeps the field as it was, as a missing entry would.
+float heldVolume(float read, float current) {
+  if (std::isnan(read)) return current;
+  return std::clamp(read, 0.0f, 1.0f);
 }
 
-#define SKY_LOAD(field) DataCentre::field = read(store, #field, DataCentre::field)
-#define SKY_SAVE(field) write(store, #field, DataCentre::field)
+template <class T>
+std::span<T> elementsOf(T& scalar) {
+  return std::span<T>(&scalar, 1);
+}
+template <class T, std::size_t N>
+std::span<T> elementsOf(std::array<T, N>& array) {
+  return std::span<T>(array);
+}
+template <class T>
+constexpr bool isArray(const T&) {
+  return false;
+}
+template <class T, std::size_t N>
+constexpr bool isArray(const std::array<T, N>&) {
+  return true;
+}
+
+#define SKY_DATACENTRE_ROW(kept, type, name, ...)                                                           \
+  DataCentre::Field{#name, DataCentre::Kept::kept, isArray(DataCentre::name), elementsOf(DataCentre::name), \
+                    [] { DataCentre::name = decltype(DataCentre::name) __VA_ARGS__; }},
+
+const std::vector<DataCentre::Field>& table() {
+  static const std::vector<DataCentre::Field> rows = {SKY_DATACENTRE_FIELDS(SKY_DATACENTRE_ROW)};
+  return rows;
+}
+
+#undef SKY_DATACENTRE_ROW
+
+template <class T>
+void loadField(const FastStore& store, const DataCentre::Field& field, std::span<T> values) {
+  if (!field.array) {
+    values[0] = read(store, field.name, values[0]);
+    return;
+  }
+  loadArray(store, values, field.name);
+}
+
+void loadField(const FastStore& store, const DataCentre::Field& field, std::span<float> values) {
+  IndexedKey key(field.name);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const float v = read(store, field.array ? key.at(i) : field.name, values[i]);
+    values[i] = field.kept == DataCentre::Kept::Volume ? heldVolume(v, values[i]) : v;
+  }
+}
+
+template <class T>
+void saveField(FastStore& store, const DataCentre::Field& field, std::span<T> values) {
+  if (!field.array) {
+    write(store, field.name, values[0]);
+    return;
+  }
+  saveArray(store, std::span<const T>(values), field.name);
+}
 
 }  // namespace
 
+std::span<const DataCentre::Field> DataCentre::Fields() { return table(); }
+
+std::string DataCentre::KeyOf(const Field& field, std::size_t index) {
+  std::string key(field.name);
+  if (field.array) key += std::to_string(index);
+  return key;
+}
+
 void DataCentre::LoadFrom(const FastStore& store) {
-  SKY_LOAD(Coins);
-  SKY_LOAD(BirdHunted);
-  SKY_LOAD(isSMGPurchased);
-  SKY_LOAD(MUSIC);
-  SKY_LOAD(SOUND);
-  SKY_LOAD(AUTOFIRING);
-  SKY_LOAD(OneTimePopupCoins);
-  SKY_LOAD(OneTimeTotalCoins);
-  SKY_LOAD(CutSceneShown);
-  SKY_LOAD(FirstTimeReward);
-  SKY_LOAD(CurrentLevel);
-  SKY_LOAD(LastDateAd1);
-  SKY_LOAD(AdsIncrement2000);
-  SKY_LOAD(AdsIncrement5000);
-  SKY_LOAD(AdsIncrement15000);
-  SKY_LOAD(AdsIncrement50000);
-  forEachStoredArray([&](auto array, std::string_view tag) { loadArray(store, array, tag); });
+  for (const Field& field : table())
+    if (field.stored()) std::visit([&](auto values) { loadField(store, field, values); }, field.values);
 }
 
 void DataCentre::SaveTo(FastStore& store) {
-  SKY_SAVE(Coins);
-  SKY_SAVE(BirdHunted);
-  SKY_SAVE(isSMGPurchased);
-  SKY_SAVE(MUSIC);
-  SKY_SAVE(SOUND);
-  SKY_SAVE(AUTOFIRING);
-  SKY_SAVE(OneTimePopupCoins);
-  SKY_SAVE(OneTimeTotalCoins);
-  SKY_SAVE(CutSceneShown);
-  SKY_SAVE(FirstTimeReward);
-  SKY_SAVE(CurrentLevel);
-  SKY_SAVE(LastDateAd1);
-  forEachStoredArray([&](auto array, std::string_view tag) {
-    saveArray(store, std::span<const typename decltype(array)::value_type>(array), tag);
-  });
-  // The offer counters come last when saving (first when loading); files keep this order.
-  SKY_SAVE(AdsIncrement2000);
-  SKY_SAVE(AdsIncrement5000);
-  SKY_SAVE(AdsIncrement15000);
-  SKY_SAVE(AdsIncrement50000);
+  for (const Field& field : table())
+    if (field.stored()) std::visit([&](auto values) { saveField(store, field, values); }, field.values);
 }
-
-#undef SKY_LOAD
-#undef SKY_SAVE
 
 void DataCentre::Load() { LoadFrom(FastStore::shared()); }
 
@@ -172,65 +169,7 @@ void DataCentre::SaveArray(std::span<const std::string> array, std::string_view 
 }
 
 void DataCentre::ResetToDefaults() {
-  // Keep in step with the initialisers in DataCentre.h (a test compares the two).
-  constexpr std::array<bool, 7> kFirstBird = {true};
-  constexpr std::array<bool, 10> kFirstLevel = {true};
-  CurrentLevel = 0;
-  SelectedWeaponMenu = 0;
-  headShots = 0;
-  OneTimeTotalCoins = 1;
-  OneTimePopupCoins = 1;
-  MAX_LIVES = 5;
-  Coins = 1000;
-  BirdHunted = 0;
-  totalGrenades = 0;
-  UnlockBirdEnvironment1 = kFirstBird;
-  UnlockBirdEnvironment2 = kFirstBird;
-  UnlockBirdEnvironment3 = kFirstBird;
-  for (auto* levels :
-       {&UnlockCrowBird_Environment01,    &UnlockDuckBird_Environment01,    &UnlockEagleBird_Environment01,
-        &UnlockPigeonBird_Environment01,  &UnlockSeagulBird_Environment01,  &UnlockOwlBird_Environment01,
-        &UnlockSparrowBird_Environment01, &UnlockCrowBird_Environment02,    &UnlockDuckBird_Environment02,
-        &UnlockEagleBird_Environment02,   &UnlockPigeonBird_Environment02,  &UnlockSeagulBird_Environment02,
-        &UnlockOwlBird_Environment02,     &UnlockSparrowBird_Environment02, &UnlockCrowBird_Environment03,
-        &UnlockDuckBird_Environment03,    &UnlockEagleBird_Environment03,   &UnlockPigeonBird_Environment03,
-        &UnlockSeagulBird_Environment03,  &UnlockOwlBird_Environment03,     &UnlockSparrowBird_Environment03})
-    *levels = kFirstLevel;
-  LevelCompleteCash = {100, 120, 120, 250, 150, 200, 220, 300, 200, 250};
-  LevelCompleteBonus = {30, 40, 50, 70, 60, 70, 70, 80, 70, 80};
-  UnlockEnvironment = {true};
-  UnlockBird = kFirstBird;
-  totalGameTime = {60, 80, 100, 120, 130, 150, 160, 180, 200, 220};
-  totalLevelsZomies = {2, 5, 7, 15, 22, 26, 33, 39, 40, 45};
-  MUSIC = 1.0f;
-  SOUND = 1.0f;
-  AUTOFIRING = true;
-  CutSceneShown = false;
-  FirstTimeReward = true;
-  EnvID = 0;
-  BirdID_Env01 = 0;
-  BirdID_Env02 = 0;
-  BirdID_Env03 = 0;
-  LastDateAd1.clear();
-  backButtonDisable = false;
-  UnlockPrimaryWeapon = {0, 0, 0, 0};
-  UnlockedSecondaryWeapon = {1, 0};
-  UnlockedGrenadeWeapon = {0, 0};
-  PrimaryWeaponPrice = {2000, 10000, 25000, 50000};
-  SecondaryWeaponPrice = {0, 30000};
-  GrenadeWeaponPrice = {5000, 10000};
-  for (std::size_t i = 0; i < DailyRewardArray.size(); ++i)
-    DailyRewardArray[i] = static_cast<std::int32_t>(200 + 100 * i);
-  PrimarySelectionState = 0;
-  SecondarySelectionState = 0;
-  GrenadeSelectionState = 0;
-  PrimaryEquiped = {0, 0, 0, 0};
-  SecondaryEquiped = {1, 0};
-  isSMGPurchased = false;
-  AdsIncrement2000 = 0;
-  AdsIncrement5000 = 0;
-  AdsIncrement15000 = 0;
-  AdsIncrement50000 = 0;
+  for (const Field& field : table()) field.reset();
 }
 
 std::int32_t DataCentre::SaturatingAdd(std::int32_t& field, std::int32_t amount) {

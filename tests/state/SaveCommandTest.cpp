@@ -1,6 +1,7 @@
 // The save tool lives with the executable, so its source is compiled into this test directly.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "app/SaveCommand.cpp"  // NOLINT(bugprone-suspicious-include)
@@ -14,6 +15,7 @@ namespace sky {
 namespace {
 
 using testing::exists;
+using testing::readText;
 using testing::TempDir;
 using testing::writeText;
 
@@ -96,6 +98,79 @@ TEST_F(SaveCommandTest, CheckSaysSoundMissingOrDamaged) {
   EXPECT_NE(bad.out.find("entry 3: \"MUSIC\" is stored as System.String"), std::string::npos) << bad.out;
   EXPECT_NE(bad.out.find("missing"), std::string::npos) << bad.out;
   EXPECT_EQ(run({"show", "--data-dir", dir.path()}).code, 1);
+}
+
+// Files a player or an editor may leave: the game's reading and `save check` agree on each.
+struct FileCase {
+  const char* name;
+  std::string text;
+  int checkCode;          // 0 sound, 1 damaged
+  const char* checkSays;  // part of the check's report
+  bool copiedAside;       // the game keeps a copy before its next save
+  std::int32_t coins;     // what the game reads
+  float music;
+};
+
+TEST_F(SaveCommandTest, GameAndCheckAgreeOnNoiseAndDamage) {
+  const std::string rest = "BirdHunted : 77 : System.Int32";
+  const FileCase cases[] = {
+      {"byte-order mark",
+       "\xEF\xBB\xBF"
+       "Coins : 4321 : System.Int32 ; " +
+           rest,
+       0, "sound", false, 4321, 1.0f},
+      {"line breaks first", "\r\n\nCoins : 4321 : System.Int32 ; " + rest, 0, "sound", false, 4321, 1.0f},
+      {"CRLF between entries", "Coins : 4321 : System.Int32 ;\r\n" + rest + "\r\n", 0, "sound", false, 4321, 1.0f},
+      {"one entry a line", "Coins : 4321 : System.Int32\r\n ; " + rest, 0, "sound", false, 4321, 1.0f},
+      {"wrong type name", "Coins : 4321 : System.String ; " + rest, 1, "\"Coins\" is stored as System.String", true,
+       1000, 1.0f},
+      {"truncated type name", "Coins : 4321 : System.In ; " + rest, 1, "\"Coins\" is stored as System.In", true, 1000,
+       1.0f},
+      {"unknown type under another key", "Other : 5 : System.Int64 ; Coins : 4321 : System.Int32 ; " + rest, 0, "sound",
+       false, 4321, 1.0f},
+      {"volume nan", "MUSIC : nan : System.Single ; " + rest, 1, "volume \"MUSIC\" is nan", false, 1000, 1.0f},
+      {"volume inf", "MUSIC : inf : System.Single ; " + rest, 1, "volume \"MUSIC\" is inf", false, 1000, 1.0f},
+      {"volume -inf", "MUSIC : -inf : System.Single ; " + rest, 1, "volume \"MUSIC\" is -inf", false, 1000, 0.0f},
+      {"volume too loud", "MUSIC : 1.5 : System.Single ; " + rest, 1, "volume \"MUSIC\" is 1.5", false, 1000, 1.0f},
+      {"volume fine", "MUSIC : 0.25 : System.Single ; " + rest, 0, "sound", false, 1000, 0.25f},
+  };
+  for (const FileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir.path());
+    std::filesystem::create_directories(dir.path());
+    writeText(storeFile(), c.text);
+    const CommandResult check = run({"check", "--data-dir", dir.path()});
+    EXPECT_EQ(check.code, c.checkCode) << check.out;
+    EXPECT_NE(check.out.find(c.checkSays), std::string::npos) << check.out;
+
+    LogCapture log;
+    DataCentre::ResetToDefaults();
+    FastStore::resetShared();
+    DataDir::set(dir.path());
+    DataCentre::Load();
+    EXPECT_EQ(DataCentre::Coins, c.coins);
+    EXPECT_EQ(DataCentre::BirdHunted, 77);
+    EXPECT_EQ(DataCentre::MUSIC, c.music);
+    if (std::string(c.name) == "truncated type name") {
+      EXPECT_EQ(log.count("Unsupported type: System.In"), 1);
+    }
+    DataCentre::Save();
+    EXPECT_EQ(exists(storeFile() + ".damaged"), c.copiedAside);
+    if (c.copiedAside) {
+      EXPECT_EQ(testing::readText(storeFile() + ".damaged"), c.text);
+    }
+    EXPECT_EQ(run({"check", "--data-dir", dir.path()}).code, 0);  // what the game saved is sound
+  }
+}
+
+TEST_F(SaveCommandTest, AFileForTheDataFolderIsABadArgument) {
+  writeText(dir.file("plain"), "x");
+  for (const char* action : {"show", "check"}) {
+    const CommandResult r = run({action, "--data-dir", dir.file("plain")});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(lines(r.err).size(), 1u) << r.err;
+    EXPECT_NE(r.err.find(dir.file("plain")), std::string::npos) << r.err;
+  }
 }
 
 TEST_F(SaveCommandTest, BadArgumentsGiveOneLineAndCode2) {

@@ -20,6 +20,13 @@ using testing::readText;
 using testing::TempDir;
 using testing::writeText;
 
+// tag + i (built in place: GCC 12 warns falsely about "x" + std::to_string(i)).
+std::string numbered(const char* tag, std::size_t i) {
+  std::string key(tag);
+  key += std::to_string(i);
+  return key;
+}
+
 class FastStoreTest : public ::testing::Test {
  protected:
   void SetUp() override { Log::setQuiet(true); }
@@ -56,26 +63,26 @@ TEST_F(FastStoreTest, ValuesSurviveARestartExactly) {
   {
     FastStore store(storeFile());
     for (std::size_t i = 0; i < texts.size(); ++i) {
-      store.setString("S" + std::to_string(i), texts[i]);
+      store.setString(numbered("S", i), texts[i]);
       store.setString("key:with;" + texts[i], "v");
     }
-    for (std::size_t i = 0; i < floats.size(); ++i) store.setFloat("F" + std::to_string(i), floats[i]);
-    for (std::size_t i = 0; i < ints.size(); ++i) store.setInt("I" + std::to_string(i), ints[i]);
+    for (std::size_t i = 0; i < floats.size(); ++i) store.setFloat(numbered("F", i), floats[i]);
+    for (std::size_t i = 0; i < ints.size(); ++i) store.setInt(numbered("I", i), ints[i]);
     store.setBool("T", true);
     store.setBool("N", false);
     ASSERT_TRUE(store.flush());
   }
   FastStore again(storeFile());
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    EXPECT_EQ(again.getString("S" + std::to_string(i), "?"), texts[i]) << i;
+    EXPECT_EQ(again.getString(numbered("S", i), "?"), texts[i]) << i;
     EXPECT_EQ(again.getString("key:with;" + texts[i], "?"), "v") << i;
   }
   for (std::size_t i = 0; i < floats.size(); ++i) {
-    const float got = again.getFloat("F" + std::to_string(i), 42.0f);
+    const float got = again.getFloat(numbered("F", i), 42.0f);
     EXPECT_EQ(got, floats[i]) << i;
     EXPECT_EQ(std::signbit(got), std::signbit(floats[i])) << i;
   }
-  for (std::size_t i = 0; i < ints.size(); ++i) EXPECT_EQ(again.getInt("I" + std::to_string(i), 42), ints[i]) << i;
+  for (std::size_t i = 0; i < ints.size(); ++i) EXPECT_EQ(again.getInt(numbered("I", i), 42), ints[i]) << i;
   EXPECT_TRUE(again.getBool("T", false));
   EXPECT_FALSE(again.getBool("N", true));
   EXPECT_EQ(again.size(), 2 * texts.size() + floats.size() + ints.size() + 2);
@@ -129,14 +136,16 @@ TEST_F(FastStoreTest, UnsupportedTypeGetsNoValueLogsAndIsWrittenBackUnchanged) {
   LogCapture log;
   FastStore store(storeFile());
   EXPECT_EQ(log.count("Unsupported type: System.Int64"), 1);
-  EXPECT_EQ(log.lines().size(), 1u);  // not reported as damage
-  EXPECT_EQ(store.getInt("Big", 7), 7);
-  EXPECT_EQ(store.getString("Big", "none"), "none");
+  EXPECT_EQ(log.lines().size(), 1u);  // an entry nobody reads is no damage
   EXPECT_EQ(store.getInt("Coins", 0), 2);
   store.setInt("Coins", 3);
   ASSERT_TRUE(store.flush());
   EXPECT_EQ(readText(storeFile()), "Big : 12345678901 : System.Int64 ; Coins : 3 : System.Int32");
   EXPECT_FALSE(exists(storeFile() + ".damaged"));
+  // Read as a type it does not hold, it gets no value.
+  FastStore again(storeFile());
+  EXPECT_EQ(again.getInt("Big", 7), 7);
+  EXPECT_EQ(again.getString("Big", "none"), "none");
 }
 
 TEST_F(FastStoreTest, DamagedFileKeepsReadableEntriesWarnsOnceAndKeepsACopy) {
@@ -283,6 +292,32 @@ TEST_F(FastStoreTest, FlushReplacesTheFileByRenameNeverRewritingItInPlace) {
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"a.bin", "previous.bin"}));
+}
+
+}  // namespace
+}  // namespace sky
+
+namespace sky {
+namespace {
+
+// The readers that take a file's text (the fuzz targets use them) read exactly as the file readers.
+TEST(FastStoreText, ReadsAsTheFileReadersDo) {
+  Log::setQuiet(true);
+  testing::TempDir dir;
+  const std::string text =
+      "\xEF\xBB\xBF"
+      "A : 1 : System.Int32 ;\r\nB : x : System.Int32 ; C\\: : a\\;b : System.String";
+  testing::writeText(dir.file("a.bin"), text);
+  const FastStore fromFile(dir.file("a.bin"));
+  const auto fromText = FastStore::parse(text);
+  EXPECT_EQ(fromText->serialize(), fromFile.serialize());
+  EXPECT_EQ(fromText->getString("C:", ""), "a;b");
+  const FastStore::Report a = FastStore::inspect(dir.file("a.bin"));
+  const FastStore::Report b = FastStore::inspectText(text);
+  ASSERT_EQ(a.entries.size(), b.entries.size());
+  ASSERT_EQ(a.problems.size(), 1u);
+  EXPECT_EQ(b.problems.size(), 1u);
+  EXPECT_EQ(a.problems[0].what, b.problems[0].what);
 }
 
 }  // namespace

@@ -2,14 +2,19 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/device/Log.h"
 
@@ -19,6 +24,24 @@ namespace {
 std::optional<std::string>& current() {
   static std::optional<std::string> dir;
   return dir;
+}
+
+// Whether the temporary files of the current folder were looked at since it was set.
+bool& swept() {
+  static bool done = false;
+  return done;
+}
+
+// The process id in a temporary file's name ("a.bin.tmp-1234"), or 0 when it is not one.
+pid_t temporaryOwner(const std::string& name) {
+  const auto at = name.rfind(".tmp-");
+  if (at == std::string::npos || at == 0 || at + 5 >= name.size()) return 0;
+  long long pid = 0;
+  for (std::size_t i = at + 5; i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9' || pid > 1'000'000'000) return 0;
+    pid = pid * 10 + (name[i] - '0');
+  }
+  return static_cast<pid_t>(pid);
 }
 
 std::string folderOf(const std::string& path) {
@@ -56,14 +79,39 @@ bool writeAll(int fd, std::string_view bytes) {
 void DataDir::set(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   current() = std::move(path);
+  swept() = false;
 }
 
 const std::string& DataDir::get() {
   if (!current()) set(resolveDefault());
+  if (!swept()) {
+    swept() = true;
+    removeStaleTemporaries(*current());
+  }
   return *current();
 }
 
-void DataDir::clear() { current().reset(); }
+void DataDir::clear() {
+  current().reset();
+  swept() = false;
+}
+
+std::size_t DataDir::removeStaleTemporaries(const std::string& folder) {
+  std::size_t removed = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const pid_t owner = temporaryOwner(it->path().filename().string());
+    std::error_code typeError;
+    if (owner <= 0 || !it->is_regular_file(typeError)) continue;
+    // A game still running in the same folder may be writing its file right now; ours is idle.
+    if (owner != ::getpid() && (::kill(owner, 0) == 0 || errno == EPERM)) continue;
+    std::error_code removeError;
+    if (std::filesystem::remove(it->path(), removeError)) ++removed;
+  }
+  if (removed > 0)
+    Log::info("Removed " + std::to_string(removed) + " temporary files of interrupted saves from " + folder);
+  return removed;
+}
 
 std::string DataDir::resolveDefault() {
   if (const char* env = std::getenv("SKYHUNT_DATA_DIR"); env && *env) return env;
@@ -155,23 +203,77 @@ FileRead readWholeFile(const std::string& path, std::string& bytes, std::string*
   return FileRead::Ok;
 }
 
+namespace {
+
+// The number of a damaged copy's name: 1 for "<path>.damaged", n for "<path>.damaged.n", 0 for
+// any other name.
+long damagedNumber(const std::string& name, const std::string& base) {
+  if (name == base) return 1;
+  if (name.size() <= base.size() + 1 || name.compare(0, base.size(), base) != 0 || name[base.size()] != '.') return 0;
+  long n = 0;
+  for (std::size_t i = base.size() + 1; i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9' || n > 1000000) return 0;
+    n = n * 10 + (name[i] - '0');
+  }
+  return n >= 2 ? n : 0;
+}
+
+// The damaged copies of the file at `path` that are already there, by number, oldest first.
+std::vector<std::pair<long, std::string>> damagedCopies(const std::string& path) {
+  std::vector<std::pair<long, std::string>> found;
+  const std::filesystem::path file(path);
+  const std::string base = file.filename().string() + std::string(kDamagedFileSuffix);
+  std::error_code ec;
+  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (const long n = damagedNumber(name, base)) found.emplace_back(n, it->path().string());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// Where the next damaged copy of `path` goes: "<path>.damaged" for the first, then numbered
+// after the newest one there, so a later damage never replaces an earlier copy.
+std::string nextDamagedName(const std::string& path) {
+  const auto copies = damagedCopies(path);
+  const std::string first = path + std::string(kDamagedFileSuffix);
+  if (copies.empty()) return first;
+  return first + "." + std::to_string(copies.back().first + 1);
+}
+
+// Removes the oldest damaged copies beyond the newest kKeptDamagedCopies.
+void dropOldDamagedCopies(const std::string& path) {
+  const auto copies = damagedCopies(path);
+  if (copies.size() <= kKeptDamagedCopies) return;
+  for (std::size_t i = 0; i + kKeptDamagedCopies < copies.size(); ++i) {
+    std::error_code ec;
+    std::filesystem::remove(copies[i].second, ec);
+  }
+}
+
+}  // namespace
+
 void DamagedCopy::keep(const std::string& path, std::string_view what) {
-  const std::string copy = path + std::string(kDamagedFileSuffix);
   const std::string name(what);
   if (bytesPending) {
+    const std::string copy = nextDamagedName(path);
     std::string error;
     if (writeFileAtomically(copy, bytes, &error)) {
       bytesPending = false;
       bytes = std::string();
       Log::info("Kept the damaged " + name + " as " + copy);
+      dropOldDamagedCopies(path);
     } else {
       Log::warning("Could not keep a copy of the damaged " + name + " as " + copy + ": " + error);
     }
   }
   if (unreadablePending) {
+    const std::string copy = nextDamagedName(path);
     if (::rename(path.c_str(), copy.c_str()) == 0) {
       unreadablePending = false;
       Log::info("Moved the unreadable " + name + " to " + copy);
+      dropOldDamagedCopies(path);
     } else if (errno == ENOENT || errno == ENOTDIR) {
       unreadablePending = false;
     } else {

@@ -1,5 +1,6 @@
 #pragma once
 // The folder the game keeps its saves and settings in, and the one safe way to write a file there.
+// The data folder is "opened" by its first get(): stale temporary files are cleared then.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -16,6 +17,9 @@ class DataDir {
   static std::string resolveDefault();
   // Forgets the folder so the next get() works it out again (tests).
   static void clear();
+  // Removes the temporary files that saves killed half way left in `folder` ("a.bin.tmp-PID"),
+  // except those of a game still running; returns how many. get() does this once per folder.
+  static std::size_t removeStaleTemporaries(const std::string& folder);
 };
 
 // Replaces the file at `path` with `bytes` so that a crash, kill or full disk leaves either the
@@ -24,10 +28,12 @@ class DataDir {
 // false, leaves `path` as it was and, when `error` is given, says what went wrong.
 bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error);
 
-// Ending of the copy kept of a damaged file.
+// Ending of the copy kept of a damaged file: "<file>.damaged" for the first, then
+// "<file>.damaged.2", "<file>.damaged.3", ...; only the newest few are kept.
 inline constexpr std::string_view kDamagedFileSuffix = ".damaged";
+inline constexpr std::size_t kKeptDamagedCopies = 5;
 
-// A damaged save or settings file waiting to be kept beside itself as "<path>.damaged" before the
+// A damaged save or settings file waiting to be kept beside itself as "<path>.damaged..." before the
 // next write replaces it: either its bytes (it read, but parts of it did not parse) or the file
 // itself, moved aside (it could not be read at all).
 struct DamagedCopy {

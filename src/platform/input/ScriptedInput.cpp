@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "platform/core/Registry.h"
 #include "platform/device/Device.h"
@@ -62,6 +64,24 @@ std::vector<Word> words(std::string_view line, bool& unterminated) {
   return out;
 }
 
+// A message naming what the file holds, with stray control bytes (a NUL, an escape) shown as
+// \xNN so the terminal shows them rather than acting on them.
+std::string printable(std::string_view s) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (const char ch : s) {
+    const auto u = static_cast<unsigned char>(ch);
+    if (u < 0x20 || u == 0x7f) {
+      out += "\\x";
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
 bool toDouble(const std::string& s, double& out) {
   if (s.empty()) return false;
   char* end = nullptr;
@@ -96,7 +116,9 @@ std::vector<ScriptCommand> parseScript(std::string_view text, const std::string&
   double last = 0;
   while (std::getline(in, line)) {
     ++lineNo;
-    auto fail = [&](const std::string& why) { throw ScriptError(file + ":" + std::to_string(lineNo) + ": " + why); };
+    auto fail = [&](const std::string& why) {
+      throw ScriptError(printable(file + ":" + std::to_string(lineNo) + ": " + why));
+    };
     bool unterminated = false;
     const std::vector<Word> split = words(line, unterminated);
     if (unterminated) fail("a quote is not closed");
@@ -177,9 +199,12 @@ std::vector<ScriptCommand> parseScript(std::string_view text, const std::string&
 }
 
 void ScriptedInput::load(const std::string& path) {
+  // A folder would read as an empty script with no commands.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) throw ScriptError(printable(path) + ": is a folder, not a script file");
   // Scripted runs that ship with the game are read where the scenes are (a folder, or the copy built in).
   const std::optional<std::string> text = GameFiles::read(path);
-  if (!text) throw ScriptError(path + ": cannot be read");
+  if (!text) throw ScriptError(printable(path) + ": cannot be read");
   loadText(*text, path);
 }
 

@@ -158,6 +158,13 @@ bool EngineStore::flush() {
   // Invalid UTF-8 in a string becomes U+FFFD rather than making the whole save fail.
   const std::string bytes = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
   if (damaged_.pending()) keepDamagedCopy();
+  if (damaged_.pending()) {
+    // The damaged file may hold the only copy of the player's progress: it stays until it is kept.
+    Log::warning("Did not save preference file " + path_ +
+                 ": no copy of the damaged file could be kept, so it stays in place; the values stay in "
+                 "memory and the next change tries again");
+    return false;
+  }
   std::string error;
   bool ok = writeFileAtomically(path_, bytes, &error);
   if (!ok) {

@@ -19,14 +19,43 @@ constexpr std::string_view kSeparatorField = " : ";
 // A save of the game is a few kilobytes; anything this large is not one of ours.
 constexpr std::size_t kMaxFileBytes = std::size_t{16} * 1024 * 1024;
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool isLineBreak(char c) { return c == '\n' || c == '\r'; }
+
+// Line breaks around an entry (one entry a line, CRLF from another system) are layout, not part
+// of the key before them or the type name after them; so are blanks next to such a break.
+void trimLineBreaks(std::string& field, bool front) {
+  auto at = [&] { return front ? field.front() : field.back(); };
+  auto drop = [&] {
+    if (front) {
+      field.erase(0, 1);
+    } else {
+      field.pop_back();
+    }
+  };
+  bool broke = false;
+  while (!field.empty() && (isLineBreak(at()) || (broke && (at() == ' ' || at() == '\t')))) {
+    broke = broke || isLineBreak(at());
+    drop();
+  }
+}
+
 // Splits the file text into entries and their fields, turning escapes back. Calls
 // onEntry(entryNumber, fields) for each entry, numbered from 1 in file order.
 template <class OnEntry>
 void splitEntries(std::string_view text, OnEntry&& onEntry) {
+  // An editor may put a byte-order mark in front of the first key.
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   // The file ends with a type name; a line break an editor added there is no content.
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '\t'))
     text.remove_suffix(1);
   if (text.empty()) return;
+  auto deliver = [&](std::size_t number, std::vector<std::string>& fields) {
+    trimLineBreaks(fields.front(), true);
+    trimLineBreaks(fields.back(), false);
+    onEntry(number, fields);
+  };
   std::vector<std::string> fields;
   std::string field;
   std::size_t number = 0;
@@ -45,7 +74,7 @@ void splitEntries(std::string_view text, OnEntry&& onEntry) {
     if (c == ':' || c == ';') {
       endField(true);
       if (c == ';') {
-        onEntry(++number, fields);
+        deliver(++number, fields);
         fields.clear();
       }
       if (i + 1 < text.size() && text[i + 1] == ' ') ++i;  // and so does the blank after it
@@ -54,7 +83,7 @@ void splitEntries(std::string_view text, OnEntry&& onEntry) {
     field.push_back(c);
   }
   endField(false);
-  onEntry(++number, fields);
+  deliver(++number, fields);
 }
 
 // A short, printable rendering of file text for messages (stray bytes shown as \xNN).
@@ -213,6 +242,16 @@ void FastStore::load() {
     case FileRead::Ok:
       break;
   }
+  readText(std::move(bytes));
+}
+
+std::unique_ptr<FastStore> FastStore::parse(std::string_view text) {
+  auto store = std::make_unique<FastStore>();
+  store->readText(std::string(text));
+  return store;
+}
+
+void FastStore::readText(std::string bytes) {
   const auto expected = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), ';')) + 1;
   slots_.reserve(expected);
   index_.reserve(expected);
@@ -227,6 +266,7 @@ void FastStore::load() {
       return;
     }
     Slot& s = slotFor(fields[0]);
+    s.fromFile = true;
     s.type = v.type;
     s.i = v.i;
     s.f = v.f;
@@ -248,6 +288,26 @@ void FastStore::load() {
                  " readable entries, the file is copied to " + path_ + std::string(kDamagedSuffix) +
                  " before the next save");
     damaged_.bytes = std::move(bytes);
+    damaged_.bytesPending = true;
+    return;
+  }
+  // Kept until the first save replaces the file: an entry the game reads as another type than
+  // the file gives it is damage found only then.
+  fileBytes_ = std::move(bytes);
+}
+
+void FastStore::noteTypeMismatch(const Slot& slot, Type wanted) const {
+  if (!slot.fromFile || slot.mismatchNoted) return;
+  slot.mismatchNoted = true;
+  const std::string stored = slot.type == Type::Unsupported ? slot.foreignType : std::string(typeName(slot.type));
+  const bool keep = !damaged_.pending() && !fileBytes_.empty();
+  Log::warning("Store file " + path_ + " is damaged: \"" + slot.key + "\" is stored as " + stored +
+               ", the game reads it as " + std::string(typeName(wanted)) + "; the game keeps its current value" +
+               (keep ? ", the file is copied to " + path_ + std::string(kDamagedSuffix) + " before the next save"
+                     : std::string()));
+  if (keep) {
+    damaged_.bytes = std::move(fileBytes_);
+    fileBytes_.clear();
     damaged_.bytesPending = true;
   }
 }
@@ -279,21 +339,25 @@ FastStore::Slot& FastStore::slotFor(std::string_view key) {
 
 std::int32_t FastStore::getInt(std::string_view key, std::int32_t def) const {
   const Slot* s = find(key);
+  if (s && s->type != Type::Int) noteTypeMismatch(*s, Type::Int);
   return s && s->type == Type::Int ? s->i : def;
 }
 
 float FastStore::getFloat(std::string_view key, float def) const {
   const Slot* s = find(key);
+  if (s && s->type != Type::Float) noteTypeMismatch(*s, Type::Float);
   return s && s->type == Type::Float ? s->f : def;
 }
 
 bool FastStore::getBool(std::string_view key, bool def) const {
   const Slot* s = find(key);
+  if (s && s->type != Type::Bool) noteTypeMismatch(*s, Type::Bool);
   return s && s->type == Type::Bool ? s->b : def;
 }
 
 std::string FastStore::getString(std::string_view key, std::string_view def) const {
   const Slot* s = find(key);
+  if (s && s->type != Type::String) noteTypeMismatch(*s, Type::String);
   return std::string(s && s->type == Type::String ? std::string_view(s->text) : def);
 }
 
@@ -301,6 +365,7 @@ bool FastStore::hasKey(std::string_view key) const { return find(key) != nullptr
 
 void FastStore::setInt(std::string_view key, std::int32_t value) {
   Slot& s = slotFor(key);
+  s.fromFile = false;
   s.type = Type::Int;
   s.i = value;
   changed_ = true;
@@ -308,6 +373,7 @@ void FastStore::setInt(std::string_view key, std::int32_t value) {
 
 void FastStore::setFloat(std::string_view key, float value) {
   Slot& s = slotFor(key);
+  s.fromFile = false;
   s.type = Type::Float;
   s.f = value;
   changed_ = true;
@@ -315,6 +381,7 @@ void FastStore::setFloat(std::string_view key, float value) {
 
 void FastStore::setBool(std::string_view key, bool value) {
   Slot& s = slotFor(key);
+  s.fromFile = false;
   s.type = Type::Bool;
   s.b = value;
   changed_ = true;
@@ -322,6 +389,7 @@ void FastStore::setBool(std::string_view key, bool value) {
 
 void FastStore::setString(std::string_view key, std::string_view value) {
   Slot& s = slotFor(key);
+  s.fromFile = false;
   s.type = Type::String;
   s.text.assign(value);
   changed_ = true;
@@ -387,6 +455,13 @@ bool FastStore::flush() {
   }
   serializeInto(buffer_);
   if (damaged_.pending()) keepDamagedCopy();
+  if (damaged_.pending()) {
+    // The damaged file may be the only copy of the player's progress: it stays until it is kept.
+    Log::warning("Did not save store file " + path_ +
+                 ": no copy of the damaged file could be kept, so it stays in place; the values stay in "
+                 "memory and the next save tries again");
+    return false;
+  }
   std::string error;
   if (!writeFile(buffer_, &error)) {
     Log::warning("Could not save store file " + path_ + ": " + error +
@@ -394,6 +469,7 @@ bool FastStore::flush() {
     return false;
   }
   changed_ = false;
+  fileBytes_ = std::string();
   return true;
 }
 
@@ -442,6 +518,18 @@ FastStore::Report FastStore::inspect(const std::string& path) {
       report.exists = true;
       break;
   }
+  inspectInto(bytes, report);
+  return report;
+}
+
+FastStore::Report FastStore::inspectText(std::string_view text) {
+  Report report;
+  report.exists = true;
+  inspectInto(text, report);
+  return report;
+}
+
+void FastStore::inspectInto(std::string_view bytes, Report& report) {
   splitEntries(bytes, [&](std::size_t number, std::vector<std::string>& fields) {
     std::string problem = shapeProblem(fields);
     if (!problem.empty()) {
@@ -454,7 +542,6 @@ FastStore::Report FastStore::inspect(const std::string& path) {
     if (!problem.empty()) report.problems.push_back({number, std::move(problem)});
     report.entries.push_back({number, std::move(fields[0]), std::move(fields[2]), std::move(fields[1])});
   });
-  return report;
 }
 
 }  // namespace sky

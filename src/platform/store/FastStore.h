@@ -61,6 +61,11 @@ class FastStore {
   static void resetShared();
   // Reads the file at `path` and lists its entries and problems; logs nothing, writes nothing.
   static Report inspect(const std::string& path);
+  // The same for the text of a file (its path left empty).
+  static Report inspectText(std::string_view text);
+  // A store in memory holding what the text of a file gives, read as a file would be (warnings
+  // logged the same way); flush never writes anything.
+  static std::unique_ptr<FastStore> parse(std::string_view text);
 
   // The stored value of that type under `key`, else `def` (absent key, or another type).
   std::int32_t getInt(std::string_view key, std::int32_t def) const;
@@ -105,6 +110,8 @@ class FastStore {
     bool b = false;
     std::string text;         // string value, or the raw value of an unsupported entry
     std::string foreignType;  // type name of an unsupported entry, written back unchanged
+    bool fromFile = false;    // read from the file and not set since
+    mutable bool mismatchNoted = false;
   };
   struct KeyHash {
     using is_transparent = void;
@@ -112,12 +119,16 @@ class FastStore {
   };
 
   void load();
+  void readText(std::string bytes);
+  static void inspectInto(std::string_view bytes, Report& report);
   const Slot* find(std::string_view key) const;
   std::uint32_t indexOf(std::string_view key) const;
   Slot& slotFor(std::string_view key);
   void serializeInto(std::string& out) const;
   bool writeFile(std::string_view bytes, std::string* error) const;
   void keepDamagedCopy();
+  // An entry of the file read as another type than it holds: the file is damaged.
+  void noteTypeMismatch(const Slot& slot, Type wanted) const;
 
   std::string path_;
   std::vector<Slot> slots_;
@@ -125,7 +136,9 @@ class FastStore {
   bool changed_ = false;
   // The file as read when parts of it could not be understood, or the file that could not be read
   // at all: kept beside it before the next save replaces it.
-  DamagedCopy damaged_;
+  mutable DamagedCopy damaged_;
+  // The file as read, until the first save replaces it.
+  mutable std::string fileBytes_;
   mutable std::string buffer_;
   // The game reads and writes its keys in the same order every time, so the slot after the last
   // one found is tried before the hash table.

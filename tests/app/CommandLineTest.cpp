@@ -1,0 +1,138 @@
+// The game's command line, run as a player runs it: the real executable, its exit code and what
+// it prints.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "platform/store/FastStore.h"
+#include "store/TempDir.h"
+
+namespace sky {
+namespace {
+
+using testing::exists;
+using testing::readText;
+using testing::TempDir;
+using testing::writeText;
+
+struct GameRun {
+  int code = -1;
+  std::string output;  // stdout and stderr together
+};
+
+std::string quoted(const std::string& arg) {
+  std::string out = "'";
+  for (const char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// Runs the game with `args`; `env` is put in front of the command ("NAME='value' ").
+GameRun runGame(const std::vector<std::string>& args, const std::string& env = "") {
+  std::string cmd = env + quoted(SKYHUNT_GAME_BINARY);
+  for (const std::string& a : args) cmd += " " + quoted(a);
+  cmd += " 2>&1 </dev/null";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return {};
+  GameRun r;
+  std::array<char, 4096> buf;
+  for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;) r.output.append(buf.data(), n);
+  const int status = ::pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> v;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+
+TEST(CommandLine, BadOptionsExitWithCode2AndOneLine) {
+  TempDir data, folder;
+  const std::string script = data.file("bytes.txt");
+  writeText(script, std::string("0.5 dance\x01\x1b", 11) + std::string(1, '\0') + "x\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string named;  // part of the line
+  };
+  const std::vector<Case> cases = {
+      {{"--bogus"}, "'--bogus'"},
+      {{"--hunt", "4:1:0"}, "environment must be 1 to 3"},
+      {{"--hunt", "1:8:0"}, "bird must be 1 to 7"},
+      {{"--hunt", "1:1:10"}, "level index must be 0 to 9"},
+      {{"--hunt", "1-1-0"}, "ENV:BIRD:LEVEL"},
+      {{"--hunt"}, "--hunt needs a value"},
+      {{"--hunt", "1:1:0", "--scene", "Logo"}, "cannot be used together"},
+      {{"--frames", "-1"}, "--frames"},
+      {{"--frames", "ten"}, "--frames"},
+      {{"--frames", "1.5"}, "--frames"},
+      {{"--seconds", "inf"}, "--seconds"},
+      {{"--seconds", "1e400"}, "--seconds"},
+      {{"--seconds", "nan"}, "--seconds"},
+      {{"--seconds", "-1"}, "--seconds"},
+      {{"--seconds", "2e6"}, "--seconds"},
+      {{"--size", "100x100"}, "--size"},
+      {{"--size", "800"}, "--size"},
+      {{"--seed", "-1"}, "--seed"},
+      {{"--scene", ""}, "--scene"},
+      {{"--data-dir", ""}, "--data-dir"},
+      {{"--log", ""}, "--log"},
+      {{"--script", folder.path()}, folder.path() + ": is a folder"},
+      {{"--script", data.file("none.txt")}, data.file("none.txt")},
+      {{"--script", script}, script + ":1: unknown command 'dance\\x01\\x1b\\x00x'"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--headless", "--frames", "1"};
+    if (c.args.front() != "--data-dir") args.insert(args.end(), {"--data-dir", data.path()});
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(args.back());
+    const GameRun r = runGame(args);
+    EXPECT_EQ(r.code, 2) << r.output;
+    ASSERT_EQ(lines(r.output).size(), 1u) << r.output;
+    EXPECT_EQ(r.output.rfind("skyhunt: ", 0), 0u) << r.output;
+    EXPECT_NE(r.output.find(c.named), std::string::npos) << c.named << "\n" << r.output;
+  }
+  EXPECT_FALSE(exists(data.file("a.bin")));
+}
+
+TEST(CommandLine, SaveCheckOnAFileInsteadOfAFolderIsABadArgument) {
+  TempDir data;
+  writeText(data.file("a.bin"), "Coins : 5 : System.Int32");
+  const GameRun r = runGame({"save", "check", "--data-dir", data.file("a.bin")});
+  EXPECT_EQ(r.code, 2) << r.output;
+  EXPECT_EQ(lines(r.output).size(), 1u) << r.output;
+  EXPECT_NE(r.output.find("not a folder"), std::string::npos) << r.output;
+  EXPECT_EQ(runGame({"save", "check", "--data-dir", data.path()}).code, 0);
+}
+
+// A run that starts in a scene other than the logo (here one whose script watches the coin video,
+// which pays and saves) keeps the player's progress: the stored game is loaded first.
+TEST(CommandLine, ARunStartingInAnySceneLoadsTheSaveBeforeItsFirstScene) {
+  TempDir data;
+  skytest::TempDir scenes;
+  scenes.write("build.json", R"({"scenes": ["Coins"]})");
+  scenes.write("Coins.json", R"({"objects": [{"name": "Ads", "components": [
+      {"type": "AdNetworkSetup", "fillRate": 1, "loadLatency": 0.2, "seed": 1},
+      {"type": "AdsService", "rewardedAdID": "coin-video"}]}]})");
+  writeText(data.file("coins.txt"), "1.0 call Ads RequestRewardBasedVideo\n2.5 call Ads ShowRewardBasedVideo22\n");
+  writeText(data.file("a.bin"), "Coins : 2147483000 : System.Int32 ; BirdHunted : 77 : System.Int32");
+  const GameRun r = runGame({"--headless", "--seconds", "3", "--scene", "Coins", "--data-dir", data.path(), "--script",
+                             data.file("coins.txt")},
+                            "SKYHUNT_SCENES_DIR=" + quoted(scenes.str()) + " ");
+  ASSERT_EQ(r.code, 0) << r.output;
+  FastStore saved(data.file("a.bin"));
+  EXPECT_EQ(saved.getInt("Coins", 0), 2147483647) << r.output;  // paid, held at the int range
+  EXPECT_EQ(saved.getInt("BirdHunted", 0), 77);
+  EXPECT_EQ(saved.size(), 262u);
+}
+
+}  // namespace
+}  // namespace sky
