@@ -43,6 +43,13 @@ void useScratchStore() {
   sky::DataCentre::Save();
 }
 
+// How many entries a save holds (the bird line's full record: 262).
+double saveEntries() {
+  sky::FastStore memory;
+  sky::DataCentre::SaveTo(memory);
+  return static_cast<double>(memory.size());
+}
+
 // The bytes a save writes, for the baselines.
 std::string saveBytes() {
   sky::FastStore memory;
@@ -136,6 +143,8 @@ void BM_SaveAgainstBareInTurn(benchmark::State& state) {
   state.counters["bare_folder_us"] = bf * 1e6;
   state.counters["save_over_bare"] = s / b;
   state.counters["save_over_bare_folder"] = s / bf;
+  state.counters["entries"] = saveEntries();
+  state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(BM_SaveAgainstBareInTurn)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
