@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/core/Runtime.h"
+#include "platform/core/SceneCache.h"
 #include "platform/device/Log.h"
 
 namespace sky {
@@ -501,7 +502,8 @@ std::shared_ptr<SceneDoc> Scenes::parseText(const std::string& text, const std::
 }
 
 std::shared_ptr<SceneDoc> Scenes::parseFile(const std::string& path, const std::string& name) {
-  return parseText(readFile(path), name, path);
+  const std::string text = readFile(path);
+  return SceneCache::load(path, text, name, [&] { return parseText(text, name, path); });
 }
 
 std::shared_ptr<const SceneDoc> Scenes::doc(std::string_view name) {
