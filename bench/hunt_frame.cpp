@@ -158,7 +158,9 @@ void BM_HuntPlayedFromTheFirstFrame(benchmark::State& state) {
   PlayedHunt hunt;
   for (auto _ : state) hunt.play();
   if (hunt.kills.size() != 4u * static_cast<std::size_t>(hunt.rounds)) {
-    state.SkipWithError(("the win script should take all four quarry in every round, took " + std::to_string(hunt.kills.size()) + " in " + std::to_string(hunt.frames.size()) + " frames").c_str());
+    state.SkipWithError(("the win script should take all four quarry in every round, took " +
+                         std::to_string(hunt.kills.size()) + " in " + std::to_string(hunt.frames.size()) + " frames")
+                            .c_str());
     return;
   }
   state.counters["frames"] = static_cast<double>(hunt.frames.size());
@@ -173,5 +175,37 @@ void BM_HuntPlayedFromTheFirstFrame(benchmark::State& state) {
   state.counters["max_ms"] = *std::max_element(hunt.frames.begin(), hunt.frames.end());
 }
 BENCHMARK(BM_HuntPlayedFromTheFirstFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The first frame of a freshly loaded hunt alone (every quarry, gun and display starting up), over
+// many loads; the load itself is not timed.
+void BM_HuntFirstFrame(benchmark::State& state) {
+  sky::Log::setQuiet(true);
+  sky::RuntimeOptions o;
+  o.headless = true;
+  o.scenesDir = std::string(SKYHUNT_SOURCE_DIR) + "/scenes";
+  const auto data = std::filesystem::temp_directory_path() / "skyhunt-bench-first";
+  std::filesystem::create_directories(data);
+  sky::DataDir::set(data.string());
+  std::vector<double> ms;
+  for (auto _ : state) {
+    state.PauseTiming();
+    sky::FastStore::resetShared();
+    sky::DataCentre::ResetToDefaults();
+    auto runtime = std::make_unique<sky::Runtime>(o);
+    runtime->scenes().loadNow(sky::prepareHunt({1, 1, 0}));
+    state.ResumeTiming();
+    const auto t0 = Clock::now();
+    runtime->frame(1.0f / 60.0f);
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    state.PauseTiming();
+    runtime.reset();
+    state.ResumeTiming();
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(data, ec);
+  state.counters["median_ms"] = percentile(ms, 0.5);
+  state.counters["max_ms"] = *std::max_element(ms.begin(), ms.end());
+}
+BENCHMARK(BM_HuntFirstFrame)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
