@@ -12,6 +12,7 @@
 
 #include "BenchScene.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/SceneCache.h"
 #include "platform/core/Scenes.h"
 #include "platform/device/Log.h"
 
@@ -25,6 +26,7 @@ std::unique_ptr<sky::Runtime> loadHerd(int n) {
   sky::Log::setQuiet(true);
   const std::string folder = benchscene::scratch() + "/herd" + std::to_string(n);
   benchscene::writeHerd(folder, n);
+  sky::SceneCache::setFolder(benchscene::scratch() + "/cache");
   sky::RuntimeOptions o;
   o.headless = true;
   o.scenesDir = folder;

@@ -1,6 +1,8 @@
 // Window start-up: what Skyhunt adds (shaders, font atlas, the first scene and its first drawn
 // frame) on top of a bare SDL2 window with an OpenGL ES 3 context, both taken in turn in the same
-// run (five rounds, medians). Needs a display: run under xvfb-run where there is none.
+// run (five rounds, medians). An ordinary frame's drawing is reported beside it, and the share less
+// that draw: under a software rasteriser (Xvfb) drawing one frame is most of the first frame's time.
+// Needs a display: run under xvfb-run where there is none.
 #include <GLES3/gl3.h>
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -69,7 +71,7 @@ bool bareWindow(double& ms) {
 }
 
 struct OwnShare {
-  double window = 0, renderer = 0, scene = 0, firstFrame = 0;
+  double window = 0, renderer = 0, scene = 0, firstFrame = 0, firstDraw = 0, nextDraw = 0;
 };
 
 // The game's own start: the same window through our Window, then the renderer (shaders and font
@@ -98,10 +100,22 @@ bool gameStart(OwnShare& out) {
   int w = 0, h = 0;
   window.drawableSize(w, h);
   runtime->frame(1.0f / 60.0f);
+  out.firstFrame = msSince(t);
   draw.draw(renderer, *runtime, w, h);
   window.swapBuffers();
   glFinish();
-  out.firstFrame = msSince(t);
+  out.firstDraw = msSince(t);
+  // An ordinary frame's drawing, for scale (under a software rasteriser it is most of the first).
+  std::vector<double> next;
+  for (int k = 0; k < 5; ++k) {
+    runtime->frame(1.0f / 60.0f);
+    msSince(t);
+    draw.draw(renderer, *runtime, w, h);
+    window.swapBuffers();
+    glFinish();
+    next.push_back(msSince(t));
+  }
+  out.nextDraw = median(next);
   runtime.reset();
   renderer.shutdown();
   window.close();
@@ -113,7 +127,7 @@ void BM_WindowStartupAgainstBareWindow(benchmark::State& state) {
       std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/skyhunt-bench-window";
   sky::DataDir::set(data);
   for (auto _ : state) {
-    std::vector<double> bare, window, renderer, scene, first, own;
+    std::vector<double> bare, window, renderer, scene, first, drawn, next, own, startup;
     for (int i = 0; i < kRounds; ++i) {
       double b = 0;
       OwnShare s;
@@ -126,14 +140,20 @@ void BM_WindowStartupAgainstBareWindow(benchmark::State& state) {
       renderer.push_back(s.renderer);
       scene.push_back(s.scene);
       first.push_back(s.firstFrame);
-      own.push_back(s.renderer + s.scene + s.firstFrame);
+      drawn.push_back(s.firstDraw);
+      next.push_back(s.nextDraw);
+      own.push_back(s.renderer + s.scene + s.firstFrame + s.firstDraw);
+      startup.push_back(own.back() - s.nextDraw);
     }
     state.counters["bare_window_ms"] = median(bare);
     state.counters["our_window_ms"] = median(window);
     state.counters["shaders_and_font_ms"] = median(renderer);
     state.counters["scene_ms"] = median(scene);
     state.counters["first_frame_ms"] = median(first);
+    state.counters["first_draw_ms"] = median(drawn);
+    state.counters["next_draw_ms"] = median(next);
     state.counters["own_share_ms"] = median(own);
+    state.counters["own_share_beyond_one_draw_ms"] = median(startup);
   }
 }
 BENCHMARK(BM_WindowStartupAgainstBareWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
