@@ -21,6 +21,12 @@ constexpr uint32_t kMagic = 0x43534b53;  // "SKSC" in the file
 constexpr uint32_t kFormat = 1;
 constexpr int kMaxDepth = 256;  // nesting of objects or of field values
 
+// A member added to the scene descriptions must be written and read below too (then bump kFormat
+// and these sizes); the 64-bit sizes catch one that is not.
+static_assert(sizeof(void*) != 8 ||
+                  (sizeof(ObjectDesc) == 192 && sizeof(ComponentDesc) == 32 && sizeof(SceneDoc) == 136),
+              "the scene descriptions changed: update SceneCache's encoding");
+
 // ---- Content hash: 64 bits, eight bytes at a time (megabytes of scene in a fraction of a ms) ----
 
 uint64_t mix(uint64_t h) {
