@@ -1,7 +1,8 @@
 // Cost of one frame of the runtime with a herd of seekers loaded from a scene file under one
 // parent: each seeker does an engine script's "move toward a target, pick a new one on arrival"
 // step (normalise, step, new target), and the herd counts its "Animal" tags every frame. The
-// baseline does the same work with a plain loop over a vector, in the same run.
+// baselines, in the same run: the same work done by a plain loop over vectors, and by Godot 3.2's
+// headless frame on the same scene file.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "BenchScene.h"
+#include "GodotBaseline.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneCache.h"
 #include "platform/core/Scenes.h"
@@ -100,6 +102,60 @@ BENCHMARK(BM_RuntimeFrameAgainstPlainLoop)
     ->Arg(100000)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+
+// Godot 3.2's headless frame (godot3-server) for the same herd loaded from the same file, each seeker
+// a node whose _process does the same step and a census node counting the "Animal" group every
+// frame, beside the runtime's frame: medians of 300 frames after 30 to settle, in the same run.
+void BM_RuntimeFrameAgainstGodot(benchmark::State& state) {
+  if (!godotbaseline::available()) {
+    state.SkipWithError("godot3-server is not installed (tools/setup.sh installs it)");
+    return;
+  }
+  const int n = static_cast<int>(state.range(0));
+  constexpr int kFrames = 300, kSettle = 30;
+  for (auto _ : state) {
+    auto runtime = loadHerd(n);  // writes the herd's file too
+    std::vector<double> ours;
+    for (int i = 0; i < kSettle + kFrames; ++i) {
+      const auto t0 = Clock::now();
+      runtime->frame(kDt);
+      if (i >= kSettle) ours.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    }
+    runtime.reset();
+    const std::string herd = benchscene::scratch() + "/herd" + std::to_string(n) + "/Herd.json";
+    const std::string script = godotbaseline::herdScript(herd, R"(var last = 0
+var count = 0
+
+func _init():
+	# Without a screen Godot sleeps 6.9 ms after each frame; the frame's own work is what counts here.
+	OS.low_processor_usage_mode_sleep_usec = 0
+	load_herd()
+
+func _idle(delta):
+	var now = OS.get_ticks_usec()
+	if count > SETTLE:
+		print("SKYHUNT_FRAME_US ", now - last)
+	last = now
+	count += 1
+	if count > SETTLE + FRAMES:
+		quit()
+	return false
+)");
+    std::string s = script;
+    s.replace(s.find("SETTLE"), 6, std::to_string(kSettle));
+    s.replace(s.find("SETTLE"), 6, std::to_string(kSettle));
+    s.replace(s.find("FRAMES"), 6, std::to_string(kFrames));
+    const std::vector<double> godot = godotbaseline::run(benchscene::scratch(), s, "SKYHUNT_FRAME_US ");
+    if (godot.size() < kFrames / 2) {
+      state.SkipWithError("godot3-server did not report its frames");
+      return;
+    }
+    state.counters["runtime_us"] = median(ours);
+    state.counters["godot_frame_us"] = median(godot);
+    state.counters["runtime_over_godot"] = median(ours) / median(godot);
+  }
+}
+BENCHMARK(BM_RuntimeFrameAgainstGodot)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Scale: a frame with no objects at all (what the subsystems cost on their own).
 void BM_RuntimeFrameEmpty(benchmark::State& state) {

@@ -60,61 +60,20 @@ double medianLoad(bool cached) {
   return median(ms);
 }
 
-const char* kGodotScript = R"(extends SceneTree
-
-class Seeker extends Spatial:
-	var target = Vector3()
-
-class Census extends Node:
-	var animals = 0
-
-func vec(a):
-	return Vector3(a[0], a[1], a[2])
-
-func build(o):
-	var node = Spatial.new()
-	for c in o.get("components", []):
-		if c["type"] == "BenchSeeker":
-			node = Seeker.new()
-			node.target = vec(c["target"])
-		elif c["type"] == "BenchCensus":
-			node.add_child(Census.new())
-	node.name = o["name"]
-	if o.has("tag"):
-		node.add_to_group(o["tag"])
-	if o.has("position"):
-		node.translation = vec(o["position"])
-	if o.has("rotation"):
-		node.rotation_degrees = vec(o["rotation"])
-	for child in o.get("children", []):
-		node.add_child(build(child))
-	return node
-
-func _init():
+// Five rounds of reading the file and building the nodes, each timed; the nodes freed in between.
+std::string godotScript() {
+  std::string script = godotbaseline::herdScript(herdFolder() + "/Herd.json", R"(func _init():
 	for r in range(ROUNDS):
 		var t0 = OS.get_ticks_usec()
-		var f = File.new()
-		f.open("PATH", File.READ)
-		var text = f.get_as_text()
-		f.close()
-		var parsed = JSON.parse(text)
-		var roots = []
-		for o in parsed.result["objects"]:
-			var n = build(o)
-			get_root().add_child(n)
-			roots.append(n)
+		var roots = load_herd()
 		var t1 = OS.get_ticks_usec()
 		print("SKYHUNT_LOAD_US ", t1 - t0)
 		for n in roots:
 			n.free()
 	quit()
-)";
-
-std::string godotScript() {
-  std::string s = kGodotScript;
-  s.replace(s.find("ROUNDS"), 6, std::to_string(kRounds));
-  s.replace(s.find("PATH"), 4, herdFolder() + "/Herd.json");
-  return s;
+)");
+  script.replace(script.find("ROUNDS"), 6, std::to_string(kRounds));
+  return script;
 }
 
 void BM_SceneLoadParse(benchmark::State& state) {
