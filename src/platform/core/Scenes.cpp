@@ -529,6 +529,7 @@ void Scenes::loadNow(std::string_view name) {
   activeName_ = std::string(name);
   activeIndex_ = indexOf(name);
   insertRoots(rt_, roots, nullptr, nullptr, nullptr);
+  rt_.notifySceneLoaded();
   if (onActivated) onActivated(activeName_, activeIndex_);
 }
 
