@@ -12,14 +12,17 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "BareSave.h"
 #include "hunt/GameMaster.h"
 #include "hunt/HuntStart.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scenes.h"
 #include "platform/device/DataDir.h"
 #include "platform/device/Log.h"
+#include "platform/input/ScriptedInput.h"
 #include "platform/store/FastStore.h"
 #include "player/GunBase.h"
 #include "player/weaponselector.h"
@@ -138,5 +141,128 @@ void BM_HuntFrameSmgHeldFire(benchmark::State& state) {
 }
 // 3600 frames: a minute of held fire.
 BENCHMARK(BM_HuntFrameSmgHeldFire)->Iterations(3600)->Unit(benchmark::kMicrosecond);
+
+// A hunt played from its very first frame: level index 0 of "Testing" (four quarry) with the win
+// script's shots (scenes/scripts/hunt_win.txt), until the level is complete, five times over. The
+// percentiles take in every frame, the first and the kill frames included. A kill frame carries
+// the kill's save (the quarry's hit-point holder raises BirdHunted and saves; where the game does
+// not save on its own yet, the bench does it within the frame's time). The baseline beside the kill
+// frame is the bare durable save of the same bytes (write, fsync, rename, folder fsync).
+struct PlayedHunt {
+  std::vector<double> frames, first, kills;
+  double loadMs = 0;
+  int rounds = 0;
+
+  void play() {
+    sky::Log::setQuiet(true);
+    const auto data = std::filesystem::temp_directory_path() / "skyhunt-bench-played";
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(data);
+    sky::DataDir::set(data.string());
+    sky::FastStore::resetShared();
+    sky::DataCentre::ResetToDefaults();
+    sky::RuntimeOptions o;
+    o.headless = true;
+    o.scenesDir = std::string(SKYHUNT_SOURCE_DIR) + "/scenes";
+    auto runtime = std::make_unique<sky::Runtime>(o);
+    const std::string scene = sky::prepareHunt({1, 1, 0});
+    runtime->system<sky::ScriptedInput>()->load(o.scenesDir + "/scripts/hunt_win.txt");
+    const auto l0 = Clock::now();
+    runtime->scenes().loadNow(scene);
+    loadMs += std::chrono::duration<double, std::milli>(Clock::now() - l0).count();
+    int quarry = -1;  // counted from the first frame on
+    for (int frame = 0; frame < 60 * 30 && quarry != 0; ++frame) {
+      const int hunted = sky::DataCentre::BirdHunted;
+      const auto t0 = Clock::now();
+      runtime->frame(1.0f / 60.0f);
+      const int left = runtime->countWithTag("Animal");
+      if (quarry > left && sky::DataCentre::BirdHunted == hunted) {
+        sky::DataCentre::AddBirdHunted(quarry - left);
+        sky::DataCentre::Save();
+      }
+      const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+      frames.push_back(ms);
+      if (frame == 0) first.push_back(ms);
+      if (quarry > left) kills.push_back(ms);
+      quarry = left;
+    }
+    runtime.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+    ++rounds;
+  }
+};
+
+// The bare durable save of the game's save bytes, in ms (median of 50).
+double bareDurableSaveMs() {
+  const auto dir = std::filesystem::temp_directory_path() / "skyhunt-bench-bare";
+  std::filesystem::create_directories(dir);
+  sky::FastStore memory;
+  sky::DataCentre::SaveTo(memory);
+  const std::string bytes = memory.serialize();
+  std::vector<double> ms;
+  for (int i = 0; i < 50; ++i) {
+    const auto t0 = Clock::now();
+    baresave::replace(dir.string(), (dir / "a.bin").string(), bytes, true);
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  return percentile(ms, 0.5);
+}
+
+void BM_HuntPlayedFromTheFirstFrame(benchmark::State& state) {
+  PlayedHunt hunt;
+  for (auto _ : state) hunt.play();
+  if (hunt.kills.size() != 4u * static_cast<std::size_t>(hunt.rounds)) {
+    state.SkipWithError(("the win script should take all four quarry in every round, took " +
+                         std::to_string(hunt.kills.size()) + " in " + std::to_string(hunt.frames.size()) + " frames")
+                            .c_str());
+    return;
+  }
+  state.counters["frames"] = static_cast<double>(hunt.frames.size());
+  state.counters["load_ms"] = hunt.loadMs / hunt.rounds;
+  state.counters["first_frame_ms"] = percentile(hunt.first, 0.5);
+  state.counters["first_frame_max_ms"] = *std::max_element(hunt.first.begin(), hunt.first.end());
+  state.counters["kill_frame_ms"] = percentile(hunt.kills, 0.5);
+  state.counters["kill_frame_max_ms"] = *std::max_element(hunt.kills.begin(), hunt.kills.end());
+  state.counters["bare_durable_save_ms"] = bareDurableSaveMs();
+  state.counters["median_ms"] = percentile(hunt.frames, 0.5);
+  state.counters["p99_ms"] = percentile(hunt.frames, 0.99);
+  state.counters["max_ms"] = *std::max_element(hunt.frames.begin(), hunt.frames.end());
+}
+BENCHMARK(BM_HuntPlayedFromTheFirstFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The first frame of a freshly loaded hunt alone (every quarry, gun and display starting up), over
+// many loads; the load itself is not timed.
+void BM_HuntFirstFrame(benchmark::State& state) {
+  sky::Log::setQuiet(true);
+  sky::RuntimeOptions o;
+  o.headless = true;
+  o.scenesDir = std::string(SKYHUNT_SOURCE_DIR) + "/scenes";
+  const auto data = std::filesystem::temp_directory_path() / "skyhunt-bench-first";
+  std::filesystem::create_directories(data);
+  sky::DataDir::set(data.string());
+  std::vector<double> ms;
+  for (auto _ : state) {
+    state.PauseTiming();
+    sky::FastStore::resetShared();
+    sky::DataCentre::ResetToDefaults();
+    auto runtime = std::make_unique<sky::Runtime>(o);
+    runtime->scenes().loadNow(sky::prepareHunt({1, 1, 0}));
+    state.ResumeTiming();
+    const auto t0 = Clock::now();
+    runtime->frame(1.0f / 60.0f);
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    state.PauseTiming();
+    runtime.reset();
+    state.ResumeTiming();
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(data, ec);
+  state.counters["median_ms"] = percentile(ms, 0.5);
+  state.counters["max_ms"] = *std::max_element(ms.begin(), ms.end());
+}
+BENCHMARK(BM_HuntFirstFrame)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace

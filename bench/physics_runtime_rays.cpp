@@ -1,8 +1,8 @@
 // Cost of a closest-hit ray cast the way scripts cast it, Physics::nearestHit on a running scene
 // (collider components on scene objects, hit mapped back to collider, rigid body and object),
-// beside a bare Bullet rayTest (same exact ray-versus-convex test) on the very same Bullet world,
-// with the same rays, in the same run.
-// The argument is the number of shapes besides the ground (30: a clearing; 600: a forest).
+// beside Bullet's default rayTest on the very same Bullet world, with the same rays, in the same run.
+// The argument is the number of shapes besides the ground (30: a clearing, 100 m shots; 300 and
+// 600: a forest, 150 m shots).
 // BM_RuntimeRayRatio interleaves both in small blocks and reports runtime / bare as "ratio".
 #include <benchmark/benchmark.h>
 
@@ -24,7 +24,7 @@ namespace {
 using sky::Vec3;
 
 using raybench::bareRay;
-using raybench::kRange;
+using raybench::rangeFor;
 using raybench::Ray;
 
 struct Range {
@@ -36,7 +36,7 @@ struct Range {
     sky::Log::setQuiet(true);
     runtime = std::make_unique<sky::Runtime>();
     std::mt19937 rng(20240611);
-    const float half = shapes > 100 ? 60.0f : 20.0f;
+    const float half = shapes > 100 ? 60.0f : 20.0f, range = rangeFor(shapes);
     std::uniform_real_distribution<float> spot(-half, half), unit(-1.0f, 1.0f), size(0.3f, 1.5f), angle(0.0f, 360.0f);
 
     sky::SceneObject* ground = runtime->create("Ground");
@@ -75,9 +75,10 @@ struct Range {
       r.origin = Vec3(spot(rng), 1.0f + 2.0f * (unit(rng) + 1.0f), spot(rng));
       r.direction = glm::normalize(Vec3(unit(rng), 0.6f * unit(rng) - 0.2f, unit(rng)));
       r.from = sky::physics_detail::toBt(r.origin);
-      r.to = sky::physics_detail::toBt(r.origin + r.direction * kRange);
+      r.to = sky::physics_detail::toBt(r.origin + r.direction * range);
+      r.range = range;
       rays.push_back(r);
-      const auto hit = sky::Physics::nearestHit(r.origin, r.direction, kRange);
+      const auto hit = sky::Physics::nearestHit(r.origin, r.direction, range);
       hits += hit && hit->collider != nullptr ? 1 : 0;
     }
   }
@@ -96,7 +97,7 @@ Range& range(int shapes) {
 }
 
 inline bool runtimeRay(const Ray& r) {
-  const auto hit = sky::Physics::nearestHit(r.origin, r.direction, kRange);
+  const auto hit = sky::Physics::nearestHit(r.origin, r.direction, r.range);
   benchmark::DoNotOptimize(hit);
   return hit.has_value();
 }
@@ -123,13 +124,13 @@ void BM_RuntimeBareBullet(benchmark::State& state) {
   }
 }
 
-// Bullet's default (approximate) ray test, for reference.
-void BM_RuntimeBareBulletApproximate(benchmark::State& state) {
+// Bullet's exact but slower GJK ray test, for reference.
+void BM_RuntimeBareBulletGjk(benchmark::State& state) {
   Range& s = range(static_cast<int>(state.range(0)));
   btDiscreteDynamicsWorld& bw = bareWorld();
   size_t i = 0;
   for (auto _ : state) {
-    bareRay(bw, s.rays[i], false);
+    bareRay(bw, s.rays[i], true);
     i = (i + 1) & (s.rays.size() - 1);
   }
 }
@@ -164,13 +165,13 @@ void BM_RuntimeRayRatio(benchmark::State& state) {
 }
 
 // Registered size by size so that each scene is built once.
-BENCHMARK(BM_RuntimeRay)->Arg(30);
-BENCHMARK(BM_RuntimeBareBullet)->Arg(30);
-BENCHMARK(BM_RuntimeBareBulletApproximate)->Arg(30);
-BENCHMARK(BM_RuntimeRayRatio)->Arg(30)->MinTime(2.0);
-BENCHMARK(BM_RuntimeRay)->Arg(600);
-BENCHMARK(BM_RuntimeBareBullet)->Arg(600);
-BENCHMARK(BM_RuntimeBareBulletApproximate)->Arg(600);
-BENCHMARK(BM_RuntimeRayRatio)->Arg(600)->MinTime(2.0);
+#define SKYHUNT_RAY_CASES(shapes)                  \
+  BENCHMARK(BM_RuntimeRay)->Arg(shapes);           \
+  BENCHMARK(BM_RuntimeBareBullet)->Arg(shapes);    \
+  BENCHMARK(BM_RuntimeBareBulletGjk)->Arg(shapes); \
+  BENCHMARK(BM_RuntimeRayRatio)->Arg(shapes)->MinTime(2.0)
+SKYHUNT_RAY_CASES(30);
+SKYHUNT_RAY_CASES(300);
+SKYHUNT_RAY_CASES(600);
 
 }  // namespace

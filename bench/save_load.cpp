@@ -1,7 +1,6 @@
 // Cost of saving and loading the bird line's game state. Save runs on every kill, so its file
 // write is compared with the bare system calls a safe replace needs.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BareSave.h"
 #include "platform/device/DataDir.h"
 #include "platform/device/Log.h"
 #include "platform/store/FastStore.h"
@@ -43,6 +43,13 @@ void useScratchStore() {
   sky::DataCentre::Save();
 }
 
+// How many entries a save holds (the bird line's full record: 262).
+double saveEntries() {
+  sky::FastStore memory;
+  sky::DataCentre::SaveTo(memory);
+  return static_cast<double>(memory.size());
+}
+
 // The bytes a save writes, for the baselines.
 std::string saveBytes() {
   sky::FastStore memory;
@@ -60,25 +67,16 @@ void BM_DataCentreSave(benchmark::State& state) {
 }
 BENCHMARK(BM_DataCentreSave)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-// write a temporary file, fsync it, rename it over the target.
-void bareReplace(const std::string& path, const std::string& temp, const std::string& bytes, bool syncFolder) {
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || ::fsync(fd) != 0 ||
-      ::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0)
-    std::abort();
-  if (syncFolder) {
-    const int dir = ::open(scratch().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0 || ::fsync(dir) != 0) std::abort();
-    ::close(dir);
-  }
+// write a temporary file, fsync it, rename it over the target (and fsync the folder).
+void bareReplace(const std::string& path, const std::string& bytes, bool syncFolder) {
+  baresave::replace(scratch(), path, bytes, syncFolder);
 }
 
 void BM_BareWriteFsyncRename(benchmark::State& state) {
   useScratchStore();
   const std::string bytes = saveBytes();
   const std::string path = scratch() + "/bare.bin";
-  const std::string temp = path + ".tmp";
-  for (auto _ : state) bareReplace(path, temp, bytes, false);
+  for (auto _ : state) bareReplace(path, bytes, false);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
 BENCHMARK(BM_BareWriteFsyncRename)->UseRealTime()->Unit(benchmark::kMicrosecond);
@@ -88,8 +86,7 @@ void BM_BareWriteFsyncRenameFsyncFolder(benchmark::State& state) {
   useScratchStore();
   const std::string bytes = saveBytes();
   const std::string path = scratch() + "/bare.bin";
-  const std::string temp = path + ".tmp";
-  for (auto _ : state) bareReplace(path, temp, bytes, true);
+  for (auto _ : state) bareReplace(path, bytes, true);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
 BENCHMARK(BM_BareWriteFsyncRenameFsyncFolder)->UseRealTime()->Unit(benchmark::kMicrosecond);
@@ -101,7 +98,6 @@ void BM_SaveAgainstBareInTurn(benchmark::State& state) {
   useScratchStore();
   const std::string bytes = saveBytes();
   const std::string path = scratch() + "/bare.bin";
-  const std::string temp = path + ".tmp";
   std::vector<double> save, bare, bareFolder;
   using Clock = std::chrono::steady_clock;
   auto seconds = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); };
@@ -115,7 +111,7 @@ void BM_SaveAgainstBareInTurn(benchmark::State& state) {
       if (which == 0) {
         sky::DataCentre::Save();
       } else {
-        bareReplace(path, temp, bytes, which == 2);
+        bareReplace(path, bytes, which == 2);
       }
       const double t = seconds(a, Clock::now());
       (which == 0 ? tSave : which == 1 ? tBare : tFolder) = t;
@@ -136,6 +132,8 @@ void BM_SaveAgainstBareInTurn(benchmark::State& state) {
   state.counters["bare_folder_us"] = bf * 1e6;
   state.counters["save_over_bare"] = s / b;
   state.counters["save_over_bare_folder"] = s / bf;
+  state.counters["entries"] = saveEntries();
+  state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(BM_SaveAgainstBareInTurn)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

@@ -58,6 +58,51 @@ TEST_F(FontTest, BrokenFontDataIsAClearError) {
   EXPECT_FALSE(broken.build(nullptr, 0, &error));
 }
 
+// The atlas baked at build time is exactly the one rasterising the font gives now.
+TEST_F(FontTest, BakedAtlasIsTheOneRasterisedNow) {
+  ASSERT_GT(kBakedFontAtlasSize, 0u);
+  FontAtlas fresh;
+  std::string error;
+  ASSERT_TRUE(fresh.build(kEmbeddedFont, kEmbeddedFontSize, &error)) << error;
+  const std::string_view baked(reinterpret_cast<const char*>(kBakedFontAtlas), kBakedFontAtlasSize);
+  EXPECT_EQ(fresh.serialize(), baked);
+  FontAtlas loaded;
+  ASSERT_TRUE(loaded.loadBaked(kEmbeddedFont, kEmbeddedFontSize, baked, &error)) << error;
+  EXPECT_EQ(loaded.width(), fresh.width());
+  EXPECT_EQ(loaded.height(), fresh.height());
+  EXPECT_EQ(loaded.pixels(), fresh.pixels());
+  EXPECT_EQ(loaded.solidUv(), fresh.solidUv());
+  EXPECT_EQ(loaded.bakedSizes(), fresh.bakedSizes());
+  const Rect box{10, 20, 300, 200};
+  for (float size : {12.0f, 24.0f, 90.0f}) {
+    std::vector<GlyphQuad> a, b;
+    fresh.layout("Level 7 \xe2\x80\x94 AVAVA \xc3\xa9t\xc3\xa9", box, TextStyle{size}, a);
+    loaded.layout("Level 7 \xe2\x80\x94 AVAVA \xc3\xa9t\xc3\xa9", box, TextStyle{size}, b);
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      EXPECT_EQ(a[i].min, b[i].min);  // kerning included
+      EXPECT_EQ(a[i].uvMax, b[i].uvMax);
+    }
+  }
+}
+
+TEST_F(FontTest, DamagedBakedAtlasIsRefused) {
+  const std::string good = font_->serialize();
+  const std::string cuts[] = {std::string(),
+                              good.substr(0, 16),
+                              good.substr(0, good.size() / 2),
+                              good.substr(0, good.size() - 1),
+                              good + std::string(1, '\x05'),
+                              std::string(good).replace(0, 1, 1, 'X')};
+  for (const std::string& bad : cuts) {
+    FontAtlas atlas;
+    std::string error;
+    EXPECT_FALSE(atlas.loadBaked(kEmbeddedFont, kEmbeddedFontSize, bad, &error));
+    EXPECT_NE(error.find("font"), std::string::npos);
+    EXPECT_FALSE(atlas.ready());
+  }
+}
+
 TEST_F(FontTest, WidthGrowsWithTextAndSize) {
   const Vec2 small = font_->measure("Skyhunt 01:05", 20.0f);
   const Vec2 big = font_->measure("Skyhunt 01:05", 40.0f);

@@ -11,6 +11,15 @@
 
 namespace skytest {
 
+namespace {
+// Tests (and the game runs they start) keep parsed scenes in a cache folder of their own, never the
+// user's; set before any test loads a scene.
+const bool testCache = [] {
+  const std::string dir = (std::filesystem::temp_directory_path() / "skyhunt-test-cache").string();
+  return ::setenv("SKYHUNT_CACHE_DIR", dir.c_str(), 0) == 0;
+}();
+}  // namespace
+
 TempDir::TempDir() {
   std::random_device rd;
   path_ = std::filesystem::temp_directory_path() / ("skyhunt-test-" + std::to_string(rd()) + std::to_string(rd()));

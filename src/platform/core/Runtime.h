@@ -40,6 +40,9 @@ class Subsystem {
   virtual void fixedStep(float dt) {}
   // After late steps, before destruction.
   virtual void frameEnd() {}
+  // A scene has been loaded and its objects shown, before its first frame: set-up work that
+  // would otherwise fall on that frame belongs here (the load runs behind the loading screen).
+  virtual void sceneLoaded() {}
 };
 
 struct RuntimeOptions {
@@ -107,6 +110,10 @@ class Runtime {
     systems_[std::type_index(typeid(S))] = s.get();
     systemOrder_.push_back(std::move(s));
     return ref;
+  }
+  // Scene loading calls this once a scene's objects are in place (see Subsystem::sceneLoaded).
+  void notifySceneLoaded() {
+    for (auto& s : systemOrder_) s->sceneLoaded();
   }
   // Facilities register themselves here once per process; each new runtime makes one of each.
   using SystemFactory = std::function<void(Runtime&)>;

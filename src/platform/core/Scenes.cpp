@@ -7,6 +7,7 @@
 
 #include "platform/core/Receivers.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/SceneCache.h"
 #include "platform/device/Log.h"
 #include "platform/files/GameFiles.h"
 
@@ -613,7 +614,8 @@ std::shared_ptr<SceneDoc> Scenes::parseText(const std::string& text, const std::
 }
 
 std::shared_ptr<SceneDoc> Scenes::parseFile(const std::string& path, const std::string& name) {
-  return parseText(readFile(path), name, path);
+  const std::string text = readFile(path);
+  return SceneCache::load(path, text, name, [&] { return parseText(text, name, path); });
 }
 
 std::shared_ptr<const SceneDoc> Scenes::doc(std::string_view name) {
@@ -639,6 +641,7 @@ void Scenes::loadNow(std::string_view name) {
   activeName_ = std::string(name);
   activeIndex_ = indexOf(name);
   insertRoots(rt_, roots, nullptr, nullptr, nullptr);
+  rt_.notifySceneLoaded();
   if (onActivated) onActivated(activeName_, activeIndex_);
 }
 

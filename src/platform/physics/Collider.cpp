@@ -152,16 +152,17 @@ TerrainSettings TerrainCollider::settings() const {
 
 const Terrain& TerrainCollider::terrain() const {
   const TerrainSettings want = settings();
-  if (terrain_ != nullptr) {
-    const TerrainSettings& have = terrain_->settings();
-    const bool same = have.size == want.size && have.cells == want.cells && have.hillHeight == want.hillHeight &&
-                      have.featureSize == want.featureSize && have.octaves == want.octaves && have.seed == want.seed &&
-                      have.flatRadius == want.flatRadius && have.rimHeight == want.rimHeight &&
-                      have.rimWidth == want.rimWidth;
-    if (same) return *terrain_;
+  if (terrain_ == nullptr || !(requested_ == want)) {
+    terrain_ = Terrain::shared(want);
+    requested_ = want;
   }
-  terrain_ = std::make_shared<const Terrain>(want);
   return *terrain_;
+}
+
+void TerrainCollider::onShow() {
+  // The ground is raised while the scene loads, not on the hunt's first frame.
+  terrain();
+  Collider::onShow();
 }
 
 float TerrainCollider::heightAt(float worldX, float worldZ) const {

@@ -116,9 +116,11 @@ class TerrainCollider : public Collider {
   // Height of the ground under a world point (x, z), the object's position added.
   float heightAt(float worldX, float worldZ) const;
   Shape shape(const Vec3& scale) const override;
+  void onShow() override;
 
  private:
   mutable std::shared_ptr<const Terrain> terrain_;
+  mutable TerrainSettings requested_;
 };
 
 }  // namespace sky

@@ -29,6 +29,8 @@ class PhysicsSystem : public Subsystem {
   Runtime& runtime() { return runtime_; }
 
   void fixedStep(float dt) override;
+  // The new scene's colliders and bodies are built during its load, not on its first frame.
+  void sceneLoaded() override { flush(); }
   // Places colliders and rebuilds bodies that changed since the last step; queries call it first.
   void flush() {
     if (!pendingColliders_.empty() || !pendingBodies_.empty()) flushPending();

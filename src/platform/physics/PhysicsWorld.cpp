@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/device/Log.h"
+#include "platform/physics/ExactRay.h"
 #include "platform/physics/PhysicsInternal.h"
 
 namespace sky {
@@ -16,6 +17,7 @@ namespace sky {
 using physics_detail::BodySlot;
 using physics_detail::BuiltShape;
 using physics_detail::ClosestSweep;
+using physics_detail::exactRayTest;
 using physics_detail::isTriggerObject;
 using physics_detail::passesQuery;
 using physics_detail::toBt;
@@ -851,7 +853,7 @@ std::optional<WorldRayHit> PhysicsWorld::castRay(const Vec3& origin, const Vec3&
   if (!prepareCast(origin, direction, maxDistance, dir, length)) return std::nullopt;
   const btVector3 from = toBt(origin), to = toBt(origin + dir * length);
   ClosestRay cb(layerMask, hitTriggers);
-  impl_->world.rayTest(from, to, cb);
+  exactRayTest(impl_->world, from, to, cb);
   if (cb.m_collisionObject == nullptr) return std::nullopt;
   WorldRayHit hit;
   hit.distance = cb.m_closestHitFraction * length;
@@ -870,7 +872,7 @@ void PhysicsWorld::castRayAll(const Vec3& origin, const Vec3& direction, float m
   float length;
   if (!prepareCast(origin, direction, maxDistance, dir, length)) return;
   AllRays cb(*impl_, layerMask, hitTriggers, origin, dir, length, out);
-  impl_->world.rayTest(toBt(origin), toBt(origin + dir * length), cb);
+  exactRayTest(impl_->world, toBt(origin), toBt(origin + dir * length), cb);
   // One hit per body and part (a mesh may report several triangles), nearest first.
   std::sort(out.begin(), out.end(), [](const WorldRayHit& x, const WorldRayHit& y) {
     if (x.body.index != y.body.index) return x.body.index < y.body.index;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace sky {
 namespace {
@@ -83,7 +84,123 @@ std::uint32_t nextCodepoint(std::string_view text, std::size_t& pos) {
 FontAtlas::FontAtlas() = default;
 FontAtlas::~FontAtlas() = default;
 
-bool FontAtlas::buildEmbedded(std::string* error) { return build(kEmbeddedFont, kEmbeddedFontSize, error); }
+bool FontAtlas::buildEmbedded(std::string* error) {
+  const std::string_view baked(reinterpret_cast<const char*>(kBakedFontAtlas), kBakedFontAtlasSize);
+  if (!baked.empty() && loadBaked(kEmbeddedFont, kEmbeddedFontSize, baked, nullptr)) return true;
+  return build(kEmbeddedFont, kEmbeddedFontSize, error);
+}
+
+namespace {
+
+constexpr std::uint32_t kAtlasMagic = 0x41464b53;  // "SKFA"
+constexpr std::uint32_t kAtlasFormat = 1;
+
+template <class T>
+void put(std::string& out, const T& v) {
+  out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+template <class T>
+bool take(std::string_view& in, T& v) {
+  if (in.size() < sizeof v) return false;
+  std::memcpy(&v, in.data(), sizeof v);
+  in.remove_prefix(sizeof v);
+  return true;
+}
+
+// Coverage is mostly empty space: a zero byte is followed by the length of its run (1 to 255).
+void packPixels(const std::vector<std::uint8_t>& pixels, std::string& out) {
+  for (std::size_t i = 0; i < pixels.size();) {
+    if (pixels[i] != 0) {
+      out.push_back(static_cast<char>(pixels[i++]));
+      continue;
+    }
+    std::size_t run = 1;
+    while (run < 255 && i + run < pixels.size() && pixels[i + run] == 0) ++run;
+    out.push_back(0);
+    out.push_back(static_cast<char>(run));
+    i += run;
+  }
+}
+
+bool unpackPixels(std::string_view in, std::vector<std::uint8_t>& pixels) {
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    const auto b = static_cast<std::uint8_t>(in[i]);
+    if (b != 0) {
+      if (at >= pixels.size()) return false;
+      pixels[at++] = b;
+      continue;
+    }
+    if (++i >= in.size()) return false;
+    const auto run = static_cast<std::uint8_t>(in[i]);
+    if (run == 0 || pixels.size() - at < run) return false;
+    at += run;  // already zero
+  }
+  return at == pixels.size();
+}
+
+}  // namespace
+
+std::string FontAtlas::serialize() const {
+  std::string out;
+  put(out, kAtlasMagic);
+  put(out, kAtlasFormat);
+  put(out, static_cast<std::uint32_t>(kGlyphCount));
+  put(out, static_cast<std::uint32_t>(width_));
+  put(out, static_cast<std::uint32_t>(height_));
+  put(out, solidUv_);
+  put(out, static_cast<std::uint32_t>(sizes_.size()));
+  for (const auto& b : sizes_) {
+    put(out, b->pixelSize);
+    put(out, b->fontScale);
+    put(out, b->ascent);
+    put(out, b->lineHeight);
+    out.append(reinterpret_cast<const char*>(b->chars.data()), b->chars.size() * sizeof(stbtt_packedchar));
+  }
+  packPixels(pixels_, out);
+  return out;
+}
+
+bool FontAtlas::loadBaked(const unsigned char* ttf, std::size_t size, std::string_view in, std::string* error) {
+  sizes_.clear();
+  const auto fail = [error](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  if (ttf == nullptr || size < 12) return fail("font: no TrueType data");
+  auto info = std::make_unique<FontInfo>();
+  const int offset = stbtt_GetFontOffsetForIndex(ttf, 0);
+  if (offset < 0 || !stbtt_InitFont(&info->info, ttf, offset)) return fail("font: not a TrueType font");
+  std::uint32_t magic = 0, format = 0, glyphs = 0, w = 0, h = 0, count = 0;
+  Vec2 solid{0.0f};
+  if (!take(in, magic) || !take(in, format) || !take(in, glyphs) || !take(in, w) || !take(in, h) || !take(in, solid) ||
+      !take(in, count) || magic != kAtlasMagic || format != kAtlasFormat || glyphs != kGlyphCount || w == 0 || h == 0 ||
+      w > 4096 || h > 4096 || count != kBakedSizes.size())
+    return fail("font: the baked atlas does not fit this build");
+  std::vector<std::unique_ptr<Baked>> baked;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    auto b = std::make_unique<Baked>();
+    b->chars.resize(kGlyphCount);
+    const std::size_t bytes = b->chars.size() * sizeof(stbtt_packedchar);
+    if (!take(in, b->pixelSize) || !take(in, b->fontScale) || !take(in, b->ascent) || !take(in, b->lineHeight) ||
+        in.size() < bytes || b->pixelSize != kBakedSizes[i] ||
+        b->fontScale != stbtt_ScaleForPixelHeight(&info->info, b->pixelSize))
+      return fail("font: the baked atlas was made from another font");
+    std::memcpy(b->chars.data(), in.data(), bytes);
+    in.remove_prefix(bytes);
+    baked.push_back(std::move(b));
+  }
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h, 0);
+  if (!unpackPixels(in, pixels)) return fail("font: the baked atlas is damaged");
+  info_ = std::move(info);
+  sizes_ = std::move(baked);
+  pixels_ = std::move(pixels);
+  width_ = static_cast<int>(w);
+  height_ = static_cast<int>(h);
+  solidUv_ = solid;
+  return true;
+}
 
 bool FontAtlas::build(const unsigned char* ttf, std::size_t size, std::string* error) {
   sizes_.clear();

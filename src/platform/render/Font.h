@@ -16,6 +16,9 @@ namespace sky {
 // The font compiled into the game (DejaVu Sans Bold).
 extern const unsigned char kEmbeddedFont[];
 extern const std::size_t kEmbeddedFontSize;
+// Its atlas, rasterised at build time (FontAtlas::serialize); empty where the build could not bake it.
+extern const unsigned char kBakedFontAtlas[];
+extern const std::size_t kBakedFontAtlasSize;
 
 enum class TextAlign { Left, Centre, Right };
 enum class TextVerticalAlign { Top, Middle, Bottom };
@@ -45,8 +48,12 @@ class FontAtlas {
 
   // Rasterises the TrueType data (kept by pointer; it must outlive the atlas).
   bool build(const unsigned char* ttf, std::size_t size, std::string* error);
-  // Rasterises the embedded font.
+  // The embedded font: its atlas baked at build time, else rasterised now.
   bool buildEmbedded(std::string* error);
+  // The atlas in a compact binary form, and back: `ttf` (the font it was rasterised from, kept by
+  // pointer) still serves kerning. False (with `error`) for bytes that do not hold an atlas of that font.
+  std::string serialize() const;
+  bool loadBaked(const unsigned char* ttf, std::size_t size, std::string_view baked, std::string* error);
   bool ready() const { return !sizes_.empty(); }
 
   int width() const { return width_; }

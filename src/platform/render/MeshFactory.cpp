@@ -357,7 +357,7 @@ MeshData MeshFactory::quad(float width, float height, const Vec4& colour) {
   return m;
 }
 
-MeshData MeshFactory::terrain(const TerrainSettings& settings) { return Terrain(settings).mesh(); }
+MeshData MeshFactory::terrain(const TerrainSettings& settings) { return Terrain::shared(settings)->mesh(); }
 
 // ---------------------------------------------------------------------------------------------
 // Scenery

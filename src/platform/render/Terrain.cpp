@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <random>
 
 namespace sky {
@@ -15,27 +16,13 @@ float smoothStep(float edge0, float edge1, float x) {
   return t * t * (3.0f - 2.0f * t);
 }
 
-// Eight gradient directions of equal length.
-float gradientDot(std::uint8_t hash, float x, float z) {
-  switch (hash & 7) {
-    case 0:
-      return x + z;
-    case 1:
-      return x - z;
-    case 2:
-      return -x + z;
-    case 3:
-      return -x - z;
-    case 4:
-      return x * 1.41421356f;
-    case 5:
-      return -x * 1.41421356f;
-    case 6:
-      return z * 1.41421356f;
-    default:
-      return -z * 1.41421356f;
-  }
-}
+// Eight gradient directions of equal length, looked up rather than chosen by a branch: the hash
+// is random, so a switch mispredicts on nearly every sample.
+constexpr float kDiag = 1.41421356f;
+constexpr float kGradX[8] = {1.0f, 1.0f, -1.0f, -1.0f, kDiag, -kDiag, 0.0f, 0.0f};
+constexpr float kGradZ[8] = {1.0f, -1.0f, 1.0f, -1.0f, 0.0f, 0.0f, kDiag, -kDiag};
+
+float gradientDot(std::uint8_t hash, float x, float z) { return kGradX[hash & 7] * x + kGradZ[hash & 7] * z; }
 
 }  // namespace
 
@@ -73,6 +60,27 @@ Terrain::Terrain(const TerrainSettings& settings) : settings_(settings) {
       maxHeight_ = std::max(maxHeight_, h);
     }
   }
+}
+
+std::shared_ptr<const Terrain> Terrain::shared(const TerrainSettings& settings) {
+  constexpr std::size_t kKept = 4;
+  static std::mutex lock;
+  static std::vector<std::shared_ptr<const Terrain>> kept;  // most recently used last
+  const std::lock_guard<std::mutex> hold(lock);
+  for (auto it = kept.begin(); it != kept.end(); ++it) {
+    // Compared with what a build would keep, so clamped settings find their ground too.
+    if ((*it)->requested_ == settings) {
+      std::shared_ptr<const Terrain> t = *it;
+      kept.erase(it);
+      kept.push_back(t);
+      return t;
+    }
+  }
+  auto t = std::make_shared<Terrain>(settings);
+  t->requested_ = settings;
+  if (kept.size() == kKept) kept.erase(kept.begin());
+  kept.push_back(t);
+  return t;
 }
 
 float Terrain::noise(float x, float z) const {

@@ -2,6 +2,7 @@
 // The hunting ground: a square height field of layered gradient noise. The same heights
 // feed the drawn mesh and the physics ground, so feet and bullets meet the visible surface.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/render/MeshData.h"
@@ -18,11 +19,16 @@ struct TerrainSettings {
   float flatRadius = 14.0f;   // level clearing around the origin (the player's start), height 0
   float rimHeight = 16.0f;    // how far the ground climbs at the border to hide the world's edge
   float rimWidth = 40.0f;     // width of that climb (metres)
+
+  friend bool operator==(const TerrainSettings&, const TerrainSettings&) = default;
 };
 
 class Terrain {
  public:
   explicit Terrain(const TerrainSettings& settings = {});
+  // The ground for these settings, built once and kept (the last few settings), so that the drawn
+  // mesh and the physics ground, and every later hunt on the same ground, share one build.
+  static std::shared_ptr<const Terrain> shared(const TerrainSettings& settings);
 
   // Height of the drawn surface at (x, z); positions outside the square clamp to its border.
   // Each grid cell is split along its diagonal from (ix + 1, iz) to (ix, iz + 1), the split a
@@ -53,6 +59,7 @@ class Terrain {
   float noise(float x, float z) const;
   float layeredNoise(float x, float z) const;
   TerrainSettings settings_;
+  TerrainSettings requested_;  // as asked of shared(), before clamping
   int samples_ = 0;
   float spacing_ = 1.0f;
   float half_ = 0.0f;
