@@ -9,8 +9,10 @@
 namespace sky {
 
 namespace {
-// How far from a goal the nearest mesh point may lie.
+// How far from a goal the nearest mesh point may lie: a few metres sideways, and well above or
+// below it (a goal given at the wrong height over hilly ground still finds the ground there).
 constexpr float kGoalReach = 6.0f;
+constexpr float kGoalReachUpDown = 40.0f;
 }  // namespace
 
 void GroundAgent::onShow() {
@@ -23,7 +25,7 @@ void GroundAgent::onHide() {
 }
 
 bool GroundAgent::setGoal(const Vec3& goal) {
-  const auto on = Navigation::nearestPoint(goal, kGoalReach);
+  const auto on = Navigation::nearestPointBelowOrAbove(goal, kGoalReach, kGoalReachUpDown);
   if (!on) return false;
   goal_ = *on;
   hasGoal_ = true;

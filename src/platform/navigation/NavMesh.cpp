@@ -198,16 +198,24 @@ int NavMesh::polygonCount() const {
   return tile && tile->header ? tile->header->polyCount : 0;
 }
 
-std::optional<Vec3> NavMesh::nearestPoint(const Vec3& point, float maxDistance) const {
-  if (!(maxDistance >= 0) || !std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z))
+std::optional<Vec3> NavMesh::nearestPointInBox(const Vec3& point, const Vec3& halfExtents) const {
+  if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z) || !(halfExtents.x >= 0) ||
+      !(halfExtents.y >= 0) || !(halfExtents.z >= 0))
     return std::nullopt;
   dtQueryFilter filter;
   const float centre[3] = {point.x, point.y, point.z};
-  const float half[3] = {maxDistance, maxDistance, maxDistance};
+  const float half[3] = {halfExtents.x, halfExtents.y, halfExtents.z};
   dtPolyRef ref = 0;
   float nearest[3];
   if (dtStatusFailed(query_->findNearestPoly(centre, half, &filter, &ref, nearest)) || ref == 0) return std::nullopt;
-  const Vec3 found(nearest[0], nearest[1], nearest[2]);
+  return Vec3(nearest[0], nearest[1], nearest[2]);
+}
+
+std::optional<Vec3> NavMesh::nearestPoint(const Vec3& point, float maxDistance) const {
+  if (!(maxDistance >= 0)) return std::nullopt;
+  const auto near = nearestPointInBox(point, Vec3(maxDistance));
+  if (!near) return std::nullopt;
+  const Vec3 found = *near;
   // The search box is a cube; the distance asked for is a ball.
   if (glm::length(found - point) > maxDistance) return std::nullopt;
   return found;

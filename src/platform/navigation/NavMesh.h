@@ -55,6 +55,8 @@ class NavMesh {
 
   // The mesh point nearest `point` within `maxDistance` (sideways and up or down), if any.
   std::optional<Vec3> nearestPoint(const Vec3& point, float maxDistance) const;
+  // The mesh point nearest `point` inside a box of the given half sizes (no ball test).
+  std::optional<Vec3> nearestPointInBox(const Vec3& point, const Vec3& halfExtents) const;
   // Number of walkable polygons.
   int polygonCount() const;
   // Box around the baked surface.

@@ -91,6 +91,15 @@ void addShape(const Shape& s, const Vec3& pos, const Quat& rot, NavGeometry& g) 
   }
 }
 
+// The hunter, quarry and walkers (and their parts) move: they never shape the ground.
+bool partOfACreature(SceneObject& o) {
+  for (Transform* t = &o.transform(); t; t = t->parent()) {
+    SceneObject& p = t->object();
+    if (p.hasTag("Player") || p.hasTag("Animal") || p.get<GroundAgent>()) return true;
+  }
+  return false;
+}
+
 std::string hex(std::uint64_t v) {
   char buf[20];
   std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
@@ -130,6 +139,14 @@ std::optional<Vec3> Navigation::nearestPoint(const Vec3& point, float maxDistanc
   return sys->mesh() ? sys->mesh()->nearestPoint(point, maxDistance) : std::nullopt;
 }
 
+std::optional<Vec3> Navigation::nearestPointBelowOrAbove(const Vec3& point, float across, float upDown) {
+  Runtime* r = Runtime::currentOrNull();
+  NavigationSystem* sys = r ? r->system<NavigationSystem>() : nullptr;
+  if (!sys) return std::nullopt;
+  if (!sys->mesh()) sys->build();
+  return sys->mesh() ? sys->mesh()->nearestPointInBox(point, Vec3(across, upDown, across)) : std::nullopt;
+}
+
 bool Navigation::ready() {
   Runtime* r = Runtime::currentOrNull();
   NavigationSystem* sys = r ? r->system<NavigationSystem>() : nullptr;
@@ -167,7 +184,7 @@ void NavigationSystem::gather(NavGeometry& out) const {
     SceneObject& o = col->object();
     // Only fixed scenery shapes the ground: no triggers, nothing that moves, no hunter or quarry.
     if (!col->enabled() || col->isTrigger || col->attachedBody() || !layers.contains(o.layer())) continue;
-    if (o.hasTag("Player") || o.hasTag("Animal") || col->type().name == "CharacterController") continue;
+    if (col->type().name == "CharacterController" || partOfACreature(o)) continue;
     const Transform& t = o.transform();
     addShape(col->shape(t.worldScale()), t.position(), t.rotation(), out);
   }

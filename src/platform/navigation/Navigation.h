@@ -45,6 +45,8 @@ class Navigation {
  public:
   // The mesh point nearest `point` within `maxDistance`, if the scene has walkable ground there.
   static std::optional<Vec3> nearestPoint(const Vec3& point, float maxDistance);
+  // The mesh point nearest `point` within `across` sideways and `upDown` above or below.
+  static std::optional<Vec3> nearestPointBelowOrAbove(const Vec3& point, float across, float upDown);
   // Whether the scene's navigation mesh is ready.
   static bool ready();
 };
