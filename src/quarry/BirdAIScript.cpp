@@ -81,11 +81,14 @@ void BirdAIScript::onStep() {
       if (a) a->halt();
       break;
     case AnimState::run:
-      if (CanFly) runStep();
+      if (CanFly)
+        runStep();
+      else if (a)
+        a->halt();  // a bird that cannot fly stays where it is, rather than walking on to its last goal
       break;
     case AnimState::Alert:
-      if (!CanFly) break;
       if (a) a->halt();
+      if (!CanFly) break;
       // Asked once: the first call switches the state, so asking again every frame only piled up calls.
       if (!isCallPending("ActivateRun")) callLater("ActivateRun", 3);
       break;
