@@ -1,6 +1,7 @@
-// One headless frame of the hunt of environment 1 ("Testing") at level index 7: ten quarry, the
-// player with the weapon inventory, the heads-up display, the hunt driver and the scenery. Each
-// frame is timed on its own; the counters report the median and the 99th percentile in ms.
+// One headless frame of the hunt of environment 1 ("Testing") at level index 7: ten living birds
+// (flying crows, /1, or ducks walking the navigation mesh, /2), the player with the weapon
+// inventory, the heads-up display, the hunt driver and the scenery. Each frame is timed on its
+// own; the counters report the median and the 99th percentile in ms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -27,7 +28,7 @@ struct Hunt {
   std::filesystem::path data;
   std::unique_ptr<sky::Runtime> runtime;
 
-  Hunt() {
+  explicit Hunt(int bird) {
     sky::Log::setQuiet(true);
     data = std::filesystem::temp_directory_path() / "skyhunt-bench-hunt";
     std::filesystem::remove_all(data);
@@ -35,7 +36,7 @@ struct Hunt {
     sky::DataDir::set(data.string());
     sky::FastStore::resetShared();
     sky::DataCentre::ResetToDefaults();
-    const std::string scene = sky::prepareHunt({1, 1, 7});
+    const std::string scene = sky::prepareHunt({1, bird, 7});
     sky::RuntimeOptions o;
     o.headless = true;
     o.scenesDir = std::string(SKYHUNT_SOURCE_DIR) + "/scenes";
@@ -58,7 +59,7 @@ double percentile(std::vector<double>& v, double p) {
 }
 
 void BM_HuntFrame(benchmark::State& state) {
-  Hunt hunt;
+  Hunt hunt(static_cast<int>(state.range(0)));
   sky::GameMaster* gm = hunt.runtime->findFirst<sky::GameMaster>();
   if (!gm || hunt.runtime->countWithTag("Animal") != 10) {
     state.SkipWithError("the Testing hunt at level index 7 should hold 10 quarry");
@@ -80,6 +81,6 @@ void BM_HuntFrame(benchmark::State& state) {
   state.counters["p99_ms"] = percentile(ms, 0.99);
   state.counters["max_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
 }
-BENCHMARK(BM_HuntFrame)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HuntFrame)->Arg(1)->Arg(2)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -283,7 +284,8 @@ void NavigationSystem::frameEnd() {
 void NavigationSystem::step(float dt) {
   for (GroundAgent* a : agents_) {
     // A walker that was moved by hand (spawned, teleported) is put back on the mesh where it now is.
-    if (a->crowdIndex_ < 0 || glm::length(a->transform().position() - a->written_) > 0.01f) place(*a);
+    const Vec3 at = a->transform().position();
+    if (a->crowdIndex_ < 0 || glm::dot(at - a->written_, at - a->written_) > 1e-4f) place(*a);
     if (a->crowdIndex_ >= 0 && a->appliedSpeed_ != a->speed) {
       dtCrowdAgentParams p = crowd_->getAgent(a->crowdIndex_)->params;
       p.maxSpeed = a->speed;
@@ -303,13 +305,16 @@ void NavigationSystem::step(float dt) {
     t.setPosition(p);
     a->written_ = p;
     const Vec3 flat(a->velocity_.x, 0, a->velocity_.z);
-    if (a->turnsByItself && glm::dot(flat, flat) > 1e-4f) {
-      const Quat want = lookRotation(flat);
-      const float angle = glm::degrees(glm::angle(glm::normalize(glm::inverse(t.rotation()) * want)));
-      const float step = a->turnSpeed * dt;
-      t.setRotation(angle <= step ? want : sphericalInterp(t.rotation(), want, step / angle));
-    }
+    if (a->turnsByItself && glm::dot(flat, flat) > 1e-4f) turn(t, lookRotation(flat), a->turnSpeed * dt);
   }
+}
+
+void NavigationSystem::turn(Transform& t, const Quat& want, float maxDegrees) {
+  const Quat now = t.rotation();
+  const float cosHalf = std::min(std::abs(glm::dot(now, want)), 1.0f);
+  const float angle = glm::degrees(2.0f * std::acos(cosHalf));
+  if (angle < 0.01f) return;
+  t.setRotation(angle <= maxDegrees ? want : sphericalInterp(now, want, maxDegrees / angle));
 }
 
 namespace {

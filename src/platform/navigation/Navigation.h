@@ -89,6 +89,8 @@ class NavigationSystem : public Subsystem {
   void gather(NavGeometry& out) const;
   void resetCrowd();
   void step(float dt);
+  // Turns toward `want` by at most `maxDegrees`.
+  static void turn(Transform& t, const Quat& want, float maxDegrees);
 
   Runtime& rt_;
   Ref<NavigationGround> ground_;
