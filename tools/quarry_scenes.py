@@ -25,12 +25,12 @@ def heights(points):
 # ---- birds: (name, mesh, flying, scale, wing beat, call, hit points, deadState)
 BIRDS = [
     ("Crow", "crow", True, 1.25, 11, "call_crow", 100, 0),
-    ("Duck", "duck", False, 1.3, 16, "call_duck", 100, 1),
+    ("Duck", "duck", False, 1.7, 16, "call_duck", 100, 1),
     ("Eagle", "eagle", True, 1.2, 4.5, "call_eagle", 100, 0),
-    ("Pigeon", "pigeon", False, 1.4, 19, "call_pigeon", 100, 0),
+    ("Pigeon", "pigeon", False, 1.9, 19, "call_pigeon", 100, 0),
     ("Seagul", "seagull", True, 1.2, 7, "call_seagull", 100, 0),
     ("Owl", "owl", True, 1.3, 8, "call_owl", 100, 0),
-    ("Sparrow", "sparrow", False, 1.8, 26, "call_sparrow", 100, 0),
+    ("Sparrow", "sparrow", False, 2.6, 26, "call_sparrow", 100, 0),
 ]
 
 GROUND_CLIPS = [

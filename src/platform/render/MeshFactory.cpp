@@ -525,7 +525,8 @@ MeshData foldedWing(const BirdShape& s) {
 
 MeshData MeshFactory::bird(const BirdShape& s) {
   MeshData m;
-  const float legs = s.legLength;
+  // In the air the legs are tucked away.
+  const float legs = s.foldedWings ? s.legLength : 0.0f;
   const Vec3 centre(0, legs + s.bodyHeight * 0.5f, 0);
   const Quat pitch = rotationDeg(-s.bodyPitch, 0, 0);
   auto at = [&](const Vec3& p) { return centre + pitch * p; };
