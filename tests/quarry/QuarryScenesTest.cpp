@@ -99,6 +99,35 @@ TEST_F(QuarryScenes, FlightBoxStaysWellAboveTheDesertGround) {
   }
 }
 
+TEST_F(QuarryScenes, ShotCrowFallsUncountedAndIsCountedAsHunted) {
+  runtime().scenes().loadNow(prepareHunt({1, 1, 0}));
+  frames(60);  // the crows are on the wing
+  ASSERT_EQ(runtime().countWithTag("Animal"), 4);
+  SceneObject* crow = runtime().findWithTag("Animal");
+  const float height = crow->transform().position().y;
+  const int hunted = DataCentre::BirdHunted;
+  crow->send("Damage", 50.0f);
+  crow->send("Damage", 50.0f);
+  frames(2);
+  EXPECT_EQ(runtime().countWithTag("Animal"), 3);
+  EXPECT_EQ(DataCentre::BirdHunted, hunted + 1);
+  SceneObject* carcass = runtime().find("Crow carcass");
+  ASSERT_NE(carcass, nullptr);
+  EXPECT_EQ(carcass->tag(), "Untagged");
+  // Blown up a little by its own burst, then down it comes until it lands (and is gone).
+  float peak = -1e9f, last = 0;
+  ObjectRef body = carcass;
+  for (int i = 0; i < 60 * 5 + 10 && body; ++i) {
+    last = body->transform().position().y;
+    peak = std::max(peak, last);
+    frames(1);
+  }
+  EXPECT_LT(last, peak - 0.3f);
+  EXPECT_GT(peak, height - 1.0f);
+  EXPECT_EQ(runtime().find("Crow carcass"), nullptr);
+  EXPECT_EQ(runtime().countWithTag("Animal"), 3);
+}
+
 TEST_F(QuarryScenes, BeastsCryFromAtLeastTwoCriesAndTheWolfBitesTheHunter) {
   runtime().scenes().loadNow("BeastDemo");
   frames(1);
