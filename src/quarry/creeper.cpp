@@ -90,7 +90,9 @@ void creeper::onStep() {
     if (a) {
       a->speed = runspeed;
       a->carryOn();
-      a->setGoal(player->transform().position());
+      // A new path only when the hunter has moved: planning one every frame buys nothing.
+      const Vec3 target = player->transform().position();
+      if (!a->hasGoal() || glm::length(a->goal() - target) > 0.5f) a->setGoal(target);
     }
     if (glm::dot(d, d) > 1e-8f) transform().setRotation(nlerp(transform().rotation(), lookRotation(d), 3 * dt));
   } else {

@@ -63,8 +63,9 @@ rcConfig makeConfig(const NavGeometry& g, const NavBakeSettings& s) {
   cfg.minRegionArea = static_cast<int>(s.regionMinSize * s.regionMinSize);
   cfg.mergeRegionArea = 400;
   cfg.maxVertsPerPoly = kVertsPerPoly;
-  cfg.detailSampleDist = s.cellSize * 6.0f;
-  cfg.detailSampleMaxError = s.cellHeight;
+  // The surface walkers stand on follows the ground closely, so they never sink into a hillside.
+  cfg.detailSampleDist = s.cellSize * 4.0f;
+  cfg.detailSampleMaxError = s.cellHeight * 0.4f;
   rcCalcBounds(g.vertices.data(), g.vertexCount(), cfg.bmin, cfg.bmax);
   rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
   return cfg;
