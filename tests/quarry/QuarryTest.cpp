@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "TestSupport.h"
+#include "hunt/GameMaster.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/ClipPlayer.h"
 #include "platform/audio/AudioSource.h"
@@ -315,6 +316,31 @@ TEST_F(Quarry, HunterWithinEightMetresStartlesAGroundBirdThatFliesOffThreeSecond
   EXPECT_EQ(b.Anim, BirdAIScript::AnimState::run);
   frames(60 * 10);
   EXPECT_LT(glm::length(obj("Bird")->transform().position() - obj("Escape")->transform().position()), 1.5f);
+}
+
+TEST_F(Quarry, ShotLandingWithinFifteenMetresStartlesAGroundBirdAndAsksForTheRunOnce) {
+  load(groundBird("", 5));
+  BirdAIScript& b = *obj("Bird")->get<BirdAIScript>();
+  SceneObject* eye = runtime().create("Camera", obj("Hunter"));
+  eye->transform().setLocalPosition(Vec3(0, 1.6f, 0));
+  auto shootAt = [&](const Vec3& ground) {
+    eye->transform().setRotation(lookRotation(ground - eye->transform().position()));
+    GameMaster::isFiring = true;
+    frames(1);
+    GameMaster::isFiring = false;
+    frames(1);
+  };
+  const Vec3 bird = obj("Bird")->transform().position();
+  shootAt(Vec3(bird.x, 0, bird.z - 16.5f));  // lands on the floor 16.5 m short of the bird
+  EXPECT_EQ(b.Anim, BirdAIScript::AnimState::walk);
+  const Vec3 now = obj("Bird")->transform().position();
+  shootAt(Vec3(now.x, 0, now.z - 14));
+  EXPECT_EQ(b.Anim, BirdAIScript::AnimState::Alert);
+  EXPECT_TRUE(b.isCallPending("ActivateRun"));
+  // One call asked for, due 3 s later; none is left pending once the bird runs.
+  frames(60 * 3);
+  EXPECT_EQ(b.Anim, BirdAIScript::AnimState::run);
+  EXPECT_FALSE(b.isCallPending("ActivateRun"));
 }
 
 TEST_F(Quarry, BirdThatCannotFlyStaysPutWhenStartled) {
