@@ -590,69 +590,91 @@ MeshData MeshFactory::bird(const BirdShape& s) {
   return m;
 }
 
+namespace {
+
+void crowShape(BirdShape& s) {
+  s.bodyLength = 0.46f, s.bodyWidth = 0.17f, s.bodyHeight = 0.16f, s.headSize = 0.12f;
+  s.beakLength = 0.09f, s.beakWidth = 0.04f, s.beakDroop = 8;
+  s.wingSpan = 1.0f, s.wingChord = 0.2f, s.tipSweep = 0.04f, s.fingeredTips = true;
+  s.tailLength = 0.18f, s.tailWidth = 0.1f, s.fanTail = true, s.legLength = 0.1f;
+  s.body = s.head = Vec4(0.1f, 0.1f, 0.12f, 1.0f), s.belly = Vec4(0.14f, 0.14f, 0.17f, 1.0f);
+  s.wing = Vec4(0.12f, 0.12f, 0.15f, 1.0f), s.tip = Vec4(0.06f, 0.06f, 0.08f, 1.0f);
+  s.beak = Vec4(0.05f, 0.05f, 0.05f, 1.0f), s.legs = Vec4(0.08f, 0.08f, 0.08f, 1.0f);
+}
+
+void duckShape(BirdShape& s) {
+  s.bodyLength = 0.5f, s.bodyWidth = 0.26f, s.bodyHeight = 0.2f, s.headSize = 0.13f, s.headHeight = 0.13f;
+  s.neckLength = 0.02f, s.beakLength = 0.1f, s.beakWidth = 0.06f, s.flatBeak = true;
+  s.wingSpan = 0.85f, s.wingChord = 0.15f, s.tipSweep = 0.12f, s.tailLength = 0.08f, s.tailWidth = 0.12f;
+  s.legLength = 0.07f;
+  s.body = Vec4(0.55f, 0.42f, 0.3f, 1.0f), s.belly = Vec4(0.75f, 0.72f, 0.68f, 1.0f);
+  s.wing = Vec4(0.48f, 0.42f, 0.36f, 1.0f), s.tip = Vec4(0.2f, 0.25f, 0.55f, 1.0f);
+  s.head = Vec4(0.08f, 0.4f, 0.18f, 1.0f), s.beak = Vec4(0.95f, 0.8f, 0.15f, 1.0f);
+  s.legs = Vec4(1.0f, 0.55f, 0.1f, 1.0f), s.accent = Vec4(0.95f, 0.95f, 0.95f, 1.0f);
+}
+
+void eagleShape(BirdShape& s) {
+  s.bodyLength = 0.75f, s.bodyWidth = 0.28f, s.bodyHeight = 0.25f, s.headSize = 0.16f, s.headHeight = 0.05f;
+  s.neckLength = 0.08f, s.beakLength = 0.11f, s.beakWidth = 0.06f, s.beakDroop = 30;
+  s.wingSpan = 2.1f, s.wingChord = 0.4f, s.tipSweep = 0.02f, s.fingeredTips = true;
+  s.tailLength = 0.28f, s.tailWidth = 0.2f, s.fanTail = true, s.legLength = 0.14f;
+  s.body = Vec4(0.33f, 0.2f, 0.1f, 1.0f), s.belly = Vec4(0.28f, 0.17f, 0.09f, 1.0f);
+  s.wing = Vec4(0.36f, 0.23f, 0.12f, 1.0f), s.tip = Vec4(0.12f, 0.08f, 0.05f, 1.0f);
+  s.head = Vec4(0.95f, 0.95f, 0.92f, 1.0f), s.beak = Vec4(1.0f, 0.78f, 0.1f, 1.0f);
+  s.legs = Vec4(1.0f, 0.8f, 0.1f, 1.0f);
+}
+
+void pigeonShape(BirdShape& s) {
+  s.bodyLength = 0.36f, s.bodyWidth = 0.18f, s.bodyHeight = 0.17f, s.headSize = 0.09f, s.headHeight = 0.09f;
+  s.neckLength = 0.03f, s.beakLength = 0.04f, s.beakWidth = 0.02f;
+  s.wingSpan = 0.7f, s.wingChord = 0.15f, s.tipSweep = 0.1f, s.tailLength = 0.13f, s.tailWidth = 0.09f;
+  s.legLength = 0.07f;
+  s.body = s.head = Vec4(0.55f, 0.58f, 0.66f, 1.0f), s.belly = Vec4(0.62f, 0.64f, 0.72f, 1.0f);
+  s.wing = Vec4(0.62f, 0.65f, 0.72f, 1.0f), s.tip = Vec4(0.22f, 0.23f, 0.27f, 1.0f);
+  s.beak = Vec4(0.9f, 0.75f, 0.7f, 1.0f), s.legs = Vec4(0.9f, 0.35f, 0.4f, 1.0f);
+  s.accent = Vec4(0.35f, 0.6f, 0.45f, 1.0f);
+}
+
+void seagullShape(BirdShape& s) {
+  s.bodyLength = 0.5f, s.bodyWidth = 0.18f, s.bodyHeight = 0.16f, s.headSize = 0.12f, s.headHeight = 0.05f;
+  s.neckLength = 0.05f, s.beakLength = 0.09f, s.beakWidth = 0.03f, s.beakDroop = 6;
+  s.wingSpan = 1.5f, s.wingChord = 0.17f, s.tipSweep = 0.2f, s.tailLength = 0.13f, s.tailWidth = 0.12f;
+  s.legLength = 0.1f;
+  s.body = s.head = s.belly = Vec4(0.96f, 0.96f, 0.95f, 1.0f);
+  s.wing = Vec4(0.7f, 0.74f, 0.78f, 1.0f), s.tip = Vec4(0.08f, 0.08f, 0.08f, 1.0f);
+  s.beak = Vec4(1.0f, 0.85f, 0.1f, 1.0f), s.legs = Vec4(0.95f, 0.75f, 0.55f, 1.0f);
+}
+
+void owlShape(BirdShape& s) {
+  s.bodyLength = 0.4f, s.bodyWidth = 0.26f, s.bodyHeight = 0.26f, s.bodyPitch = 25, s.headSize = 0.22f;
+  s.headHeight = 0.1f, s.neckLength = -0.03f, s.beakLength = 0.04f, s.beakWidth = 0.03f, s.beakDroop = 40;
+  s.wingSpan = 1.1f, s.wingChord = 0.26f, s.tipSweep = 0.0f, s.fingeredTips = true;
+  s.tailLength = 0.1f, s.tailWidth = 0.14f, s.earTufts = true, s.faceDisc = true, s.legLength = 0.08f;
+  s.body = s.head = Vec4(0.5f, 0.36f, 0.22f, 1.0f), s.belly = Vec4(0.85f, 0.75f, 0.58f, 1.0f);
+  s.wing = Vec4(0.45f, 0.32f, 0.2f, 1.0f), s.tip = Vec4(0.28f, 0.2f, 0.12f, 1.0f);
+  s.beak = Vec4(0.3f, 0.3f, 0.3f, 1.0f), s.legs = Vec4(0.85f, 0.75f, 0.58f, 1.0f);
+}
+
+void sparrowShape(BirdShape& s) {
+  s.bodyLength = 0.2f, s.bodyWidth = 0.1f, s.bodyHeight = 0.1f, s.headSize = 0.075f, s.headHeight = 0.05f;
+  s.neckLength = 0.01f, s.beakLength = 0.03f, s.beakWidth = 0.025f;
+  s.wingSpan = 0.36f, s.wingChord = 0.08f, s.tipSweep = 0.03f, s.tailLength = 0.09f, s.tailWidth = 0.05f;
+  s.legLength = 0.04f;
+  s.body = Vec4(0.55f, 0.38f, 0.22f, 1.0f), s.belly = Vec4(0.75f, 0.73f, 0.68f, 1.0f);
+  s.wing = Vec4(0.5f, 0.34f, 0.2f, 1.0f), s.tip = Vec4(0.25f, 0.18f, 0.12f, 1.0f);
+  s.head = Vec4(0.5f, 0.5f, 0.52f, 1.0f), s.beak = Vec4(0.3f, 0.25f, 0.2f, 1.0f);
+  s.legs = Vec4(0.75f, 0.6f, 0.45f, 1.0f), s.accent = Vec4(0.08f, 0.07f, 0.06f, 1.0f);
+}
+
+}  // namespace
+
 BirdShape MeshFactory::birdShape(std::string_view species, bool folded) {
+  static const std::pair<std::string_view, void (*)(BirdShape&)> kSpecies[] = {
+      {"crow", crowShape},       {"duck", duckShape}, {"eagle", eagleShape},    {"pigeon", pigeonShape},
+      {"seagull", seagullShape}, {"owl", owlShape},   {"sparrow", sparrowShape}};
   BirdShape s;
-  if (species == "crow") {
-    s.bodyLength = 0.46f, s.bodyWidth = 0.17f, s.bodyHeight = 0.16f, s.headSize = 0.12f;
-    s.beakLength = 0.09f, s.beakWidth = 0.04f, s.beakDroop = 8;
-    s.wingSpan = 1.0f, s.wingChord = 0.2f, s.tipSweep = 0.04f, s.fingeredTips = true;
-    s.tailLength = 0.18f, s.tailWidth = 0.1f, s.fanTail = true, s.legLength = 0.1f;
-    s.body = s.head = Vec4(0.1f, 0.1f, 0.12f, 1.0f), s.belly = Vec4(0.14f, 0.14f, 0.17f, 1.0f);
-    s.wing = Vec4(0.12f, 0.12f, 0.15f, 1.0f), s.tip = Vec4(0.06f, 0.06f, 0.08f, 1.0f);
-    s.beak = Vec4(0.05f, 0.05f, 0.05f, 1.0f), s.legs = Vec4(0.08f, 0.08f, 0.08f, 1.0f);
-  } else if (species == "duck") {
-    s.bodyLength = 0.5f, s.bodyWidth = 0.26f, s.bodyHeight = 0.2f, s.headSize = 0.13f, s.headHeight = 0.13f;
-    s.neckLength = 0.02f, s.beakLength = 0.1f, s.beakWidth = 0.06f, s.flatBeak = true;
-    s.wingSpan = 0.85f, s.wingChord = 0.15f, s.tipSweep = 0.12f, s.tailLength = 0.08f, s.tailWidth = 0.12f;
-    s.legLength = 0.07f;
-    s.body = Vec4(0.55f, 0.42f, 0.3f, 1.0f), s.belly = Vec4(0.75f, 0.72f, 0.68f, 1.0f);
-    s.wing = Vec4(0.48f, 0.42f, 0.36f, 1.0f), s.tip = Vec4(0.2f, 0.25f, 0.55f, 1.0f);
-    s.head = Vec4(0.08f, 0.4f, 0.18f, 1.0f), s.beak = Vec4(0.95f, 0.8f, 0.15f, 1.0f);
-    s.legs = Vec4(1.0f, 0.55f, 0.1f, 1.0f), s.accent = Vec4(0.95f, 0.95f, 0.95f, 1.0f);
-  } else if (species == "eagle") {
-    s.bodyLength = 0.75f, s.bodyWidth = 0.28f, s.bodyHeight = 0.25f, s.headSize = 0.16f, s.headHeight = 0.05f;
-    s.neckLength = 0.08f, s.beakLength = 0.11f, s.beakWidth = 0.06f, s.beakDroop = 30;
-    s.wingSpan = 2.1f, s.wingChord = 0.4f, s.tipSweep = 0.02f, s.fingeredTips = true;
-    s.tailLength = 0.28f, s.tailWidth = 0.2f, s.fanTail = true, s.legLength = 0.14f;
-    s.body = Vec4(0.33f, 0.2f, 0.1f, 1.0f), s.belly = Vec4(0.28f, 0.17f, 0.09f, 1.0f);
-    s.wing = Vec4(0.36f, 0.23f, 0.12f, 1.0f), s.tip = Vec4(0.12f, 0.08f, 0.05f, 1.0f);
-    s.head = Vec4(0.95f, 0.95f, 0.92f, 1.0f), s.beak = Vec4(1.0f, 0.78f, 0.1f, 1.0f);
-    s.legs = Vec4(1.0f, 0.8f, 0.1f, 1.0f);
-  } else if (species == "pigeon") {
-    s.bodyLength = 0.36f, s.bodyWidth = 0.18f, s.bodyHeight = 0.17f, s.headSize = 0.09f, s.headHeight = 0.09f;
-    s.neckLength = 0.03f, s.beakLength = 0.04f, s.beakWidth = 0.02f;
-    s.wingSpan = 0.7f, s.wingChord = 0.15f, s.tipSweep = 0.1f, s.tailLength = 0.13f, s.tailWidth = 0.09f;
-    s.legLength = 0.07f;
-    s.body = s.head = Vec4(0.55f, 0.58f, 0.66f, 1.0f), s.belly = Vec4(0.62f, 0.64f, 0.72f, 1.0f);
-    s.wing = Vec4(0.62f, 0.65f, 0.72f, 1.0f), s.tip = Vec4(0.22f, 0.23f, 0.27f, 1.0f);
-    s.beak = Vec4(0.9f, 0.75f, 0.7f, 1.0f), s.legs = Vec4(0.9f, 0.35f, 0.4f, 1.0f);
-    s.accent = Vec4(0.35f, 0.6f, 0.45f, 1.0f);
-  } else if (species == "seagull") {
-    s.bodyLength = 0.5f, s.bodyWidth = 0.18f, s.bodyHeight = 0.16f, s.headSize = 0.12f, s.headHeight = 0.05f;
-    s.neckLength = 0.05f, s.beakLength = 0.09f, s.beakWidth = 0.03f, s.beakDroop = 6;
-    s.wingSpan = 1.5f, s.wingChord = 0.17f, s.tipSweep = 0.2f, s.tailLength = 0.13f, s.tailWidth = 0.12f;
-    s.legLength = 0.1f;
-    s.body = s.head = s.belly = Vec4(0.96f, 0.96f, 0.95f, 1.0f);
-    s.wing = Vec4(0.7f, 0.74f, 0.78f, 1.0f), s.tip = Vec4(0.08f, 0.08f, 0.08f, 1.0f);
-    s.beak = Vec4(1.0f, 0.85f, 0.1f, 1.0f), s.legs = Vec4(0.95f, 0.75f, 0.55f, 1.0f);
-  } else if (species == "owl") {
-    s.bodyLength = 0.4f, s.bodyWidth = 0.26f, s.bodyHeight = 0.26f, s.bodyPitch = 25, s.headSize = 0.22f;
-    s.headHeight = 0.1f, s.neckLength = -0.03f, s.beakLength = 0.04f, s.beakWidth = 0.03f, s.beakDroop = 40;
-    s.wingSpan = 1.1f, s.wingChord = 0.26f, s.tipSweep = 0.0f, s.fingeredTips = true;
-    s.tailLength = 0.1f, s.tailWidth = 0.14f, s.earTufts = true, s.faceDisc = true, s.legLength = 0.08f;
-    s.body = s.head = Vec4(0.5f, 0.36f, 0.22f, 1.0f), s.belly = Vec4(0.85f, 0.75f, 0.58f, 1.0f);
-    s.wing = Vec4(0.45f, 0.32f, 0.2f, 1.0f), s.tip = Vec4(0.28f, 0.2f, 0.12f, 1.0f);
-    s.beak = Vec4(0.3f, 0.3f, 0.3f, 1.0f), s.legs = Vec4(0.85f, 0.75f, 0.58f, 1.0f);
-  } else if (species == "sparrow") {
-    s.bodyLength = 0.2f, s.bodyWidth = 0.1f, s.bodyHeight = 0.1f, s.headSize = 0.075f, s.headHeight = 0.05f;
-    s.neckLength = 0.01f, s.beakLength = 0.03f, s.beakWidth = 0.025f;
-    s.wingSpan = 0.36f, s.wingChord = 0.08f, s.tipSweep = 0.03f, s.tailLength = 0.09f, s.tailWidth = 0.05f;
-    s.legLength = 0.04f;
-    s.body = Vec4(0.55f, 0.38f, 0.22f, 1.0f), s.belly = Vec4(0.75f, 0.73f, 0.68f, 1.0f);
-    s.wing = Vec4(0.5f, 0.34f, 0.2f, 1.0f), s.tip = Vec4(0.25f, 0.18f, 0.12f, 1.0f);
-    s.head = Vec4(0.5f, 0.5f, 0.52f, 1.0f), s.beak = Vec4(0.3f, 0.25f, 0.2f, 1.0f);
-    s.legs = Vec4(0.75f, 0.6f, 0.45f, 1.0f), s.accent = Vec4(0.08f, 0.07f, 0.06f, 1.0f);
-  }
+  for (const auto& [name, fill] : kSpecies)
+    if (name == species) fill(s);
   s.foldedWings = folded;
   return s;
 }
