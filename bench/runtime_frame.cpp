@@ -181,7 +181,7 @@ void destroyMany(benchmark::State& state, Layout layout) {
     objects.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
       objects.push_back(runtime->create("Seeker", parent));
-      objects.back()->add<Seeker>();
+      objects.back()->add<benchscene::Seeker>();
     }
     runtime->frame(kDt);
     state.ResumeTiming();

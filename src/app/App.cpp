@@ -37,12 +37,14 @@ int Session::start() {
   try {
     if (options_.hunt) {
       // As the level selection does: the choice goes into the game state, which is saved.
-      scene = prepareHunt({options_.huntEnv, options_.huntBird, options_.huntLevel});
-      if (scene.empty()) {
+      const std::string huntScene = prepareHunt({options_.huntEnv, options_.huntBird, options_.huntLevel});
+      if (huntScene.empty()) {
         std::fprintf(stderr, "skyhunt: --hunt %d:%d:%d names no hunt\n", options_.huntEnv, options_.huntBird,
                      options_.huntLevel);
         return 2;
       }
+      // --scene with --hunt plays the chosen hunt in another scene (a test scene with still quarry).
+      if (scene.empty()) scene = huntScene;
     }
     if (scene.empty()) {
       if (scenes.buildList().empty()) {

@@ -128,7 +128,6 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
       return false;
     }
   }
-  if (o.hunt && !o.scene.empty()) return error = "--hunt and --scene cannot be used together", false;
   return true;
 }
 

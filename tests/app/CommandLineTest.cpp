@@ -70,7 +70,6 @@ TEST(CommandLine, BadOptionsExitWithCode2AndOneLine) {
       {{"--hunt", "1:1:10"}, "level index must be 0 to 9"},
       {{"--hunt", "1-1-0"}, "ENV:BIRD:LEVEL"},
       {{"--hunt"}, "--hunt needs a value"},
-      {{"--hunt", "1:1:0", "--scene", "Logo"}, "cannot be used together"},
       {{"--frames", "-1"}, "--frames"},
       {{"--frames", "ten"}, "--frames"},
       {{"--frames", "1.5"}, "--frames"},

@@ -15,6 +15,7 @@
 #include "platform/ui/Widgets.h"
 #include "player/camerarotate.h"
 #include "player/playerrotate.h"
+#include "quarry/DamageManager.h"
 #include "state/DataCentre.h"
 
 using namespace sky;
@@ -73,7 +74,9 @@ TEST_F(HuntScenes, EachLevelPlacesThePlayerAndSpawnsItsQuarry) {
     EXPECT_EQ(gm().player->transform().position(), start);
     frames(1);
     EXPECT_EQ(runtime().countWithTag("Animal"), counts[level]);
-    for (const auto* q : runtime().findAll<QuarryTarget>()) EXPECT_EQ(q->object().tag(), "Animal");
+    const auto birds = runtime().findAll<DamageManager>();
+    EXPECT_EQ(static_cast<int>(birds.size()), counts[level]);
+    for (const auto* q : birds) EXPECT_EQ(q->object().tag(), "Animal");
   }
 }
 

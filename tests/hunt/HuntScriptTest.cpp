@@ -1,5 +1,7 @@
-// Whole hunts of the "Testing" scene played by the scripts in scenes/scripts, as
-// `skyhunt --headless --hunt 1:1:0 --script FILE` plays them, on the virtual clock.
+// Whole hunts played by the scripts in scenes/scripts, as `skyhunt --headless --hunt 1:1:0
+// --scene StillQuarry --script FILE` plays them, on the virtual clock. "StillQuarry" is the
+// Testing hunt with stand-in quarry that hangs where it is spawned, so a script can aim at it;
+// the living birds of "Testing" itself fly and walk away from fixed aim.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,7 +30,7 @@ class HuntScript : public skytest::RuntimeTest {
     ScriptedInput* input = runtime().system<ScriptedInput>();
     ASSERT_NE(input, nullptr);
     input->load(path);
-    runtime().scenes().loadNow(scene);
+    runtime().scenes().loadNow("StillQuarry");
     runFor(seconds);
   }
   // Plays frame by frame, calling `each` after every frame.

@@ -93,7 +93,8 @@ AnimPose AnimClip::sample(float seconds) const {
 
 void FieldCodec<AnimClip>::read(const Json& j, AnimClip& out, FieldContext& ctx) {
   if (!j.is_object()) ctx.fail("a clip must be {\"name\": ..., \"length\": seconds, ...}");
-  static const std::set<std::string> known = {"name", "length", "loop", "speed", "motion", "amount", "keys", "comment"};
+  static const std::set<std::string> known = {"name",   "length", "loop",   "speed",  "motion",
+                                              "amount", "keys",   "events", "comment"};
   for (auto it = j.begin(); it != j.end(); ++it)
     if (!known.count(it.key())) ctx.fail("unknown key '" + it.key() + "' in a clip");
   out = AnimClip{};
@@ -121,6 +122,28 @@ void FieldCodec<AnimClip>::read(const Json& j, AnimClip& out, FieldContext& ctx)
     }
     if (out.motion != AnimMotion::None && !out.keys.empty()) ctx.fail(who + "give either 'motion' or 'keys', not both");
   }
+  if (j.contains("events")) {
+    if (!j["events"].is_array()) ctx.fail(who + "'events' must be a list");
+    for (const Json& e : j["events"]) {
+      AnimEvent ev;
+      FieldCodec<AnimEvent>::read(e, ev, ctx);
+      if (ev.time > out.length) ctx.fail(who + "event '" + ev.call + "' comes after the clip's end");
+      out.events.push_back(std::move(ev));
+    }
+    std::stable_sort(out.events.begin(), out.events.end(),
+                     [](const AnimEvent& a, const AnimEvent& b) { return a.time < b.time; });
+  }
+}
+
+void FieldCodec<AnimEvent>::read(const Json& j, AnimEvent& out, FieldContext& ctx) {
+  if (!j.is_object() || !j.contains("time") || !j.contains("call"))
+    ctx.fail("an event must be {\"time\": seconds, \"call\": operation}");
+  for (auto it = j.begin(); it != j.end(); ++it)
+    if (it.key() != "time" && it.key() != "call") ctx.fail("unknown key '" + it.key() + "' in a clip event");
+  FieldCodec<float>::read(j["time"], out.time, ctx);
+  FieldCodec<std::string>::read(j["call"], out.call, ctx);
+  if (!(out.time >= 0)) ctx.fail("event '" + out.call + "': 'time' must be 0 or more");
+  if (out.call.empty()) ctx.fail("an event needs the name of the operation it calls");
 }
 
 void FieldCodec<std::vector<AnimClip>>::read(const Json& j, std::vector<AnimClip>& out, FieldContext& ctx) {

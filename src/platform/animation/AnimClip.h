@@ -39,21 +39,34 @@ enum class AnimMotion {
   Sway,    // a slow breathing drift
 };
 
+// A moment of a clip that calls an operation of the clip's object by name (a bite that hurts, a
+// footfall that sounds): {"time": 0.4, "call": "Attack"}.
+struct AnimEvent {
+  float time = 0;  // seconds into the clip
+  std::string call;
+};
+
 struct AnimClip {
   std::string name;
   float length = 1;   // seconds at speed 1
   bool loop = false;  // a loop starts over at its end; a once clip stops there
   float speed = 1;    // playback speed (2 plays in half the time)
   AnimMotion motion = AnimMotion::None;
-  float amount = 1;           // scale of the named motion
-  std::vector<AnimKey> keys;  // by time; used when no named motion is given
+  float amount = 1;               // scale of the named motion
+  std::vector<AnimKey> keys;      // by time; used when no named motion is given
+  std::vector<AnimEvent> events;  // by time; each fires once per pass while the clip plays forward
 
   // The pose offset `seconds` into the clip (clamped to the clip).
   AnimPose sample(float seconds) const;
 };
 
 // {"name": "fire", "length": 0.3, "loop": false, "speed": 1, "motion": "recoil", "amount": 1,
-//  "keys": [{"time": 0, "position": [x, y, z], "rotation": [x, y, z]}, ...]}
+//  "keys": [{"time": 0, "position": [x, y, z], "rotation": [x, y, z]}, ...],
+//  "events": [{"time": 0.2, "call": "Attack"}]}
+template <>
+struct FieldCodec<AnimEvent> {
+  static void read(const Json& j, AnimEvent& out, FieldContext& ctx);
+};
 template <>
 struct FieldCodec<AnimClip> {
   static void read(const Json& j, AnimClip& out, FieldContext& ctx);

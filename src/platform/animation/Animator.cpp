@@ -11,12 +11,13 @@ namespace sky {
 void FieldCodec<AnimatorState>::read(const Json& j, AnimatorState& out, FieldContext& ctx) {
   if (!j.is_object())
     ctx.fail("a state must be {\"clip\": name, \"when\": parameter, \"above\"|\"below\"|\"is\": value}");
-  static const std::set<std::string> known = {"clip", "when", "above", "below", "is", "comment"};
+  static const std::set<std::string> known = {"clip", "when", "above", "below", "is", "events", "comment"};
   for (auto it = j.begin(); it != j.end(); ++it)
     if (!known.count(it.key())) ctx.fail("unknown key '" + it.key() + "' in a state");
   out = AnimatorState{};
   if (!j.contains("clip")) ctx.fail("a state needs a 'clip'");
   FieldCodec<std::string>::read(j["clip"], out.clip, ctx);
+  if (j.contains("events")) FieldCodec<std::vector<AnimEvent>>::read(j["events"], out.events, ctx);
   const int tests = static_cast<int>(j.contains("above")) + static_cast<int>(j.contains("below")) +
                     static_cast<int>(j.contains("is"));
   if (tests > 1) ctx.fail("state '" + out.clip + "': give one of 'above', 'below' or 'is'");
@@ -51,6 +52,14 @@ void Animator::declareAll() const {
 void Animator::onCreate() {
   declareAll();
   if (!player) player = object().get<ClipPlayer>();
+  ClipPlayer* p = player.get();
+  for (const AnimatorState& s : states) {
+    for (const AnimEvent& e : s.events) {
+      if (!p || !p->addEvent(s.clip, e))
+        Log::warning("Animator on '" + name() + "': state '" + s.clip + "' has event '" + e.call +
+                     "' but no clip of that name to carry it");
+    }
+  }
 }
 
 void Animator::onHide() { current_ = -1; }

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/animation/AnimClip.h"
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Registry.h"
@@ -19,9 +20,11 @@ class ClipPlayer;
 
 // One state: its clip plays while its condition holds (the first state that holds wins).
 // {"clip": "run", "when": "speed", "above": 5}, {"clip": "fall", "when": "grounded", "is": false},
-// {"clip": "idle"} (always holds; put it last).
+// {"clip": "idle"} (always holds; put it last). A state may name moments of its clip that call
+// operations of the object: "events": [{"time": 0.4, "call": "Attack"}].
 struct AnimatorState {
   std::string clip;
+  std::vector<AnimEvent> events;
   std::string when;  // parameter name; empty = always
   enum class Test { Always, Above, Below, Is } test = Test::Always;
   float threshold = 0;

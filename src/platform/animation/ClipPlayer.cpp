@@ -138,11 +138,16 @@ void ClipPlayer::advance(float seconds) {
     // Float steps must not leave a fade a hair short of its end.
     if (std::abs(l.weight - l.targetWeight) < 1e-4f) l.weight = l.targetWeight;
     const AnimClip& c = clips[static_cast<std::size_t>(l.clip)];
+    const double before = l.time;
     l.time += static_cast<double>(dt) * c.speed;
+    bool wrapped = false;
     if (c.loop) {
+      wrapped = c.speed > 0 && l.time >= c.length;
       l.time = std::fmod(l.time, static_cast<double>(c.length));
       if (l.time < 0) l.time += c.length;
     }
+    if (!c.events.empty() && c.speed > 0 && l.targetWeight > 0) collectEvents(l, before, l.time, wrapped);
+    l.fresh = false;
     blend = blend + c.sample(static_cast<float>(l.time)) * l.weight;
     total += l.weight;
   }
@@ -160,6 +165,36 @@ void ClipPlayer::advance(float seconds) {
     if (c.loop) return false;
     return c.speed >= 0 ? l.time + kEndSlack >= c.length : l.time <= kEndSlack;
   });
+
+  // Called last: a handler may play other clips or destroy the object.
+  if (due_.empty()) return;
+  std::vector<std::string> calls;
+  calls.swap(due_);
+  ObjectRef self = &object();
+  for (const std::string& op : calls)
+    if (SceneObject* o = self.get()) o->send(op, {}, Receiver::Required);
+}
+
+void ClipPlayer::collectEvents(const Layer& l, double from, double to, bool wrapped) {
+  const AnimClip& c = clips[static_cast<std::size_t>(l.clip)];
+  // The moments passed since the last frame: (from, to], or (from, end] and [0, to] after a
+  // wrap; a clip's very first frame also takes the moment at its start.
+  for (const AnimEvent& e : c.events) {
+    const double t = e.time;
+    const bool afterFrom = t > from || (l.fresh && t >= from);
+    const bool hit = wrapped ? (afterFrom || t <= to) : (afterFrom && t <= to + kEndSlack);
+    if (hit) due_.push_back(e.call);
+  }
+}
+
+bool ClipPlayer::addEvent(std::string_view name, const AnimEvent& event) {
+  const int c = indexOf(name);
+  if (c < 0) return false;
+  auto& events = clips[static_cast<std::size_t>(c)].events;
+  events.push_back(event);
+  std::stable_sort(events.begin(), events.end(),
+                   [](const AnimEvent& a, const AnimEvent& b) { return a.time < b.time; });
+  return true;
 }
 
 void ClipPlayer::applyPose(const AnimPose& pose) {

@@ -58,9 +58,13 @@ class ClipPlayer : public Component {
   // Whether the player has a clip of that name.
   bool hasClip(std::string_view name) const;
 
-  // Advances clips and fades by `seconds` and moves the target (the animation facility calls it
-  // once per frame).
+  // Advances clips and fades by `seconds`, moves the target and calls the operations of the
+  // event moments passed on the way (the animation facility calls it once per frame). Events
+  // fire on this player's own object, for clips playing forward that are not fading out.
   void advance(float seconds);
+  // Adds an event moment to a clip (the animator's states add theirs this way); false for an
+  // unknown clip.
+  bool addEvent(std::string_view clip, const AnimEvent& event);
 
   // Scene operations: play / cross-fade to a clip by name, stop all.
   void Play(std::string name) { play(name); }
@@ -74,7 +78,10 @@ class ClipPlayer : public Component {
     float weight = 0;
     float targetWeight = 1;
     float fadeRate = 0;  // weight per second toward targetWeight
+    bool fresh = true;   // not advanced yet: events at the very start still fire
   };
+  void collectEvents(const Layer& l, double from, double to, bool wrapped);
+  std::vector<std::string> due_;  // operations to call once this frame's advance is done
   int indexOf(std::string_view name) const;
   int find(std::string_view name) const;  // warns once for an unknown name
   Layer* layerOf(int clip);

@@ -1,5 +1,6 @@
 #include "platform/core/Math.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sky {
@@ -53,6 +54,18 @@ Quat nlerp(const Quat& a, const Quat& b, float t) {
   Quat bb = glm::dot(a, b) < 0 ? -b : b;
   return glm::normalize(
       Quat(a.w + (bb.w - a.w) * t, a.x + (bb.x - a.x) * t, a.y + (bb.y - a.y) * t, a.z + (bb.z - a.z) * t));
+}
+
+Quat sphericalInterp(const Quat& a, const Quat& b, float t) {
+  t = std::clamp(t, 0.0f, 1.0f);
+  Quat bb = glm::dot(a, b) < 0 ? -b : b;
+  const float cosAngle = std::clamp(glm::dot(a, bb), -1.0f, 1.0f);
+  // Nearly the same rotation: the arc is a straight line and the division below would blow up.
+  if (cosAngle > 0.9995f) return nlerp(a, bb, t);
+  const float angle = std::acos(cosAngle);
+  const float s = std::sin(angle);
+  const float wa = std::sin((1.0f - t) * angle) / s, wb = std::sin(t * angle) / s;
+  return glm::normalize(Quat(wa * a.w + wb * bb.w, wa * a.x + wb * bb.x, wa * a.y + wb * bb.y, wa * a.z + wb * bb.z));
 }
 
 Vec3 normalizedOrZero(const Vec3& v) {

@@ -20,6 +20,9 @@ Vec3 eulerFromQuat(const Quat& q);
 Quat lookRotation(const Vec3& forward, const Vec3& up = Vec3(0, 1, 0));
 // Normalised linear interpolation between two rotations.
 Quat nlerp(const Quat& a, const Quat& b, float t);
+// Spherical interpolation between two rotations: turns at an even angular rate along the
+// shorter way (t is clamped to 0..1).
+Quat sphericalInterp(const Quat& a, const Quat& b, float t);
 // Length-1 copy of `v`, or zero for a (near) zero vector.
 Vec3 normalizedOrZero(const Vec3& v);
 

@@ -478,6 +478,207 @@ MeshData MeshFactory::bird() {
   return m;
 }
 
+namespace {
+
+// One wing (the right one, +x), its corners lifting with the phase by their distance from the shoulder.
+MeshData birdWing(const BirdShape& s) {
+  const float half = s.wingSpan * 0.5f;
+  const float root = s.bodyWidth * 0.35f;
+  const float mid = root + (half - root) * 0.5f;
+  const float c = s.wingChord;
+  MeshData w;
+  w.append(slab({{root, c * 0.45f}, {mid, c * 0.4f}, {mid, -c * 0.55f}, {root, -c * 0.55f}}, -0.01f, 0.01f, s.wing));
+  if (s.fingeredTips) {
+    // Broad tip splayed into three feathers.
+    w.append(slab({{mid, c * 0.4f},
+                   {half * 0.92f, c * 0.25f - s.tipSweep},
+                   {half * 0.92f, -c * 0.5f - s.tipSweep},
+                   {mid, -c * 0.55f}},
+                  -0.009f, 0.009f, s.wing));
+    for (int f = 0; f < 3; ++f) {
+      const float z = c * 0.2f - s.tipSweep - static_cast<float>(f) * c * 0.28f;
+      w.append(
+          slab({{half * 0.9f, z}, {half * 1.02f, z - c * 0.04f}, {half, z - c * 0.2f}, {half * 0.9f, z - c * 0.2f}},
+               -0.007f, 0.007f, s.tip));
+    }
+  } else {
+    // A pointed tip swept back.
+    w.append(slab({{mid, c * 0.4f}, {half, -s.tipSweep}, {half * 0.97f, -s.tipSweep - c * 0.2f}, {mid, -c * 0.55f}},
+                  -0.008f, 0.008f, s.tip));
+  }
+  for (MeshVertex& v : w.vertices) v.motion.x = std::max(v.position.x - root, 0.0f) * 0.9f;
+  return w;
+}
+
+// Folded wings lie along the back, a little apart, tips crossing over the tail.
+MeshData foldedWing(const BirdShape& s) {
+  const float l = s.bodyLength * 0.75f;
+  MeshData w;
+  w.append(
+      slab({{0.0f, l * 0.35f}, {0.03f, l * 0.3f}, {0.02f, -l * 0.65f}, {-0.01f, -l * 0.6f}}, -0.012f, 0.012f, s.wing));
+  w.append(
+      slab({{0.0f, -l * 0.3f}, {0.02f, -l * 0.3f}, {0.01f, -l * 0.8f}, {-0.01f, -l * 0.75f}}, -0.01f, 0.01f, s.tip));
+  return w;
+}
+
+}  // namespace
+
+MeshData MeshFactory::bird(const BirdShape& s) {
+  MeshData m;
+  // In the air the legs are tucked away.
+  const float legs = s.foldedWings ? s.legLength : 0.0f;
+  const Vec3 centre(0, legs + s.bodyHeight * 0.5f, 0);
+  const Quat pitch = rotationDeg(-s.bodyPitch, 0, 0);
+  auto at = [&](const Vec3& p) { return centre + pitch * p; };
+  m.append(flat(sphere(1.0f, 9, 6, s.body)),
+           place(centre, pitch, Vec3(s.bodyWidth, s.bodyHeight, s.bodyLength) * 0.5f));
+  m.append(flat(sphere(1.0f, 8, 5, s.belly)),
+           place(at(Vec3(0, -s.bodyHeight * 0.15f, s.bodyLength * 0.05f)), pitch,
+                 Vec3(s.bodyWidth * 0.44f, s.bodyHeight * 0.38f, s.bodyLength * 0.38f)));
+  const Vec3 headAt = at(Vec3(0, s.headHeight, s.bodyLength * 0.5f + s.neckLength));
+  if (s.accent.w > 0)
+    m.append(flat(sphere(1.0f, 8, 4, s.accent)), place(glm::mix(centre, headAt, 0.65f), pitch,
+                                                       Vec3(s.headSize * 0.42f, s.headSize * 0.3f, s.headSize * 0.4f)));
+  m.append(flat(sphere(s.headSize * 0.5f, 8, 6, s.head)), place(headAt));
+  if (s.faceDisc)
+    m.append(flat(sphere(1.0f, 10, 4, s.belly)),
+             place(headAt + Vec3(0, 0, s.headSize * 0.3f), glm::identity<Quat>(),
+                   Vec3(s.headSize * 0.42f, s.headSize * 0.38f, s.headSize * 0.22f)));
+  if (s.earTufts)
+    for (float side : {-1.0f, 1.0f})
+      m.append(
+          flat(cone(s.headSize * 0.13f, s.headSize * 0.45f, 5, s.tip)),
+          place(headAt + Vec3(side * s.headSize * 0.28f, s.headSize * 0.36f, 0), rotationDeg(-10, 0, side * -20.0f)));
+  const Vec3 beakAt = headAt + Vec3(0, -s.headSize * 0.08f, s.headSize * 0.42f);
+  if (s.flatBeak) {
+    m.append(box(Vec3(s.beakWidth, s.beakWidth * 0.3f, s.beakLength), s.beak),
+             place(beakAt + Vec3(0, -s.headSize * 0.05f, s.beakLength * 0.45f), rotationDeg(s.beakDroop, 0, 0)));
+  } else {
+    m.append(flat(cone(s.beakWidth * 0.5f, s.beakLength, 6, s.beak)),
+             place(beakAt, rotationDeg(90 + s.beakDroop, 0, 0)));
+  }
+  const float eyeSize = s.faceDisc ? s.headSize * 0.2f : std::max(s.headSize * 0.14f, 0.014f);
+  const Vec4 eyeColour = s.faceDisc ? Vec4(1.0f, 0.78f, 0.1f, 1.0f) : s.eye;
+  for (float side : {-1.0f, 1.0f}) {
+    const Vec3 e = s.faceDisc ? Vec3(side * s.headSize * 0.17f, s.headSize * 0.06f, s.headSize * 0.42f)
+                              : Vec3(side * s.headSize * 0.4f, s.headSize * 0.12f, s.headSize * 0.2f);
+    m.append(box(Vec3(eyeSize), eyeColour), place(headAt + e));
+    if (s.faceDisc) m.append(box(Vec3(eyeSize * 0.45f), s.eye), place(headAt + e + Vec3(0, 0, eyeSize * 0.5f)));
+  }
+  // Tail: a fan spreads wider at its end, a plain tail keeps its width.
+  const float tw = s.tailWidth * 0.5f, tl = s.tailLength;
+  const float endW = s.fanTail ? tw * 1.8f : tw;
+  MeshData tail = slab({{-tw * 0.6f, 0}, {tw * 0.6f, 0}, {endW, -tl}, {-endW, -tl}}, -0.008f, 0.008f, s.tip);
+  m.append(tail, place(at(Vec3(0, s.bodyHeight * 0.1f, -s.bodyLength * 0.4f)), pitch * rotationDeg(-6, 0, 0)));
+  if (s.foldedWings) {
+    for (float side : {-1.0f, 1.0f})
+      m.append(foldedWing(s),
+               place(at(Vec3(side * s.bodyWidth * 0.42f, s.bodyHeight * 0.18f, 0)), pitch, Vec3(side, 1.0f, 1.0f)));
+  } else {
+    const MeshData right = birdWing(s);
+    const Vec3 shoulder = at(Vec3(0, s.bodyHeight * 0.2f, s.bodyLength * 0.08f));
+    m.append(right, place(shoulder));
+    m.append(right, place(shoulder, glm::identity<Quat>(), Vec3(-1.0f, 1.0f, 1.0f)));
+  }
+  if (legs > 0) {
+    for (float side : {-1.0f, 1.0f}) {
+      const Vec3 hip(side * s.bodyWidth * 0.22f, legs + s.bodyHeight * 0.15f, 0);
+      m.append(flat(rod(hip, Vec3(hip.x, 0.01f, 0.01f), std::max(0.006f, legs * 0.07f), 4, s.legs)));
+      m.append(box(Vec3(legs * 0.35f, 0.012f, legs * 0.5f), s.legs), place(Vec3(hip.x, 0.006f, legs * 0.12f)));
+    }
+  }
+  return m;
+}
+
+namespace {
+
+void crowShape(BirdShape& s) {
+  s.bodyLength = 0.46f, s.bodyWidth = 0.17f, s.bodyHeight = 0.16f, s.headSize = 0.12f;
+  s.beakLength = 0.09f, s.beakWidth = 0.04f, s.beakDroop = 8;
+  s.wingSpan = 1.0f, s.wingChord = 0.2f, s.tipSweep = 0.04f, s.fingeredTips = true;
+  s.tailLength = 0.18f, s.tailWidth = 0.1f, s.fanTail = true, s.legLength = 0.1f;
+  s.body = s.head = Vec4(0.1f, 0.1f, 0.12f, 1.0f), s.belly = Vec4(0.14f, 0.14f, 0.17f, 1.0f);
+  s.wing = Vec4(0.12f, 0.12f, 0.15f, 1.0f), s.tip = Vec4(0.06f, 0.06f, 0.08f, 1.0f);
+  s.beak = Vec4(0.05f, 0.05f, 0.05f, 1.0f), s.legs = Vec4(0.08f, 0.08f, 0.08f, 1.0f);
+}
+
+void duckShape(BirdShape& s) {
+  s.bodyLength = 0.5f, s.bodyWidth = 0.26f, s.bodyHeight = 0.2f, s.headSize = 0.13f, s.headHeight = 0.13f;
+  s.neckLength = 0.02f, s.beakLength = 0.1f, s.beakWidth = 0.06f, s.flatBeak = true;
+  s.wingSpan = 0.85f, s.wingChord = 0.15f, s.tipSweep = 0.12f, s.tailLength = 0.08f, s.tailWidth = 0.12f;
+  s.legLength = 0.07f;
+  s.body = Vec4(0.55f, 0.42f, 0.3f, 1.0f), s.belly = Vec4(0.75f, 0.72f, 0.68f, 1.0f);
+  s.wing = Vec4(0.48f, 0.42f, 0.36f, 1.0f), s.tip = Vec4(0.2f, 0.25f, 0.55f, 1.0f);
+  s.head = Vec4(0.08f, 0.4f, 0.18f, 1.0f), s.beak = Vec4(0.95f, 0.8f, 0.15f, 1.0f);
+  s.legs = Vec4(1.0f, 0.55f, 0.1f, 1.0f), s.accent = Vec4(0.95f, 0.95f, 0.95f, 1.0f);
+}
+
+void eagleShape(BirdShape& s) {
+  s.bodyLength = 0.75f, s.bodyWidth = 0.28f, s.bodyHeight = 0.25f, s.headSize = 0.16f, s.headHeight = 0.05f;
+  s.neckLength = 0.08f, s.beakLength = 0.11f, s.beakWidth = 0.06f, s.beakDroop = 30;
+  s.wingSpan = 2.1f, s.wingChord = 0.4f, s.tipSweep = 0.02f, s.fingeredTips = true;
+  s.tailLength = 0.28f, s.tailWidth = 0.2f, s.fanTail = true, s.legLength = 0.14f;
+  s.body = Vec4(0.33f, 0.2f, 0.1f, 1.0f), s.belly = Vec4(0.28f, 0.17f, 0.09f, 1.0f);
+  s.wing = Vec4(0.36f, 0.23f, 0.12f, 1.0f), s.tip = Vec4(0.12f, 0.08f, 0.05f, 1.0f);
+  s.head = Vec4(0.95f, 0.95f, 0.92f, 1.0f), s.beak = Vec4(1.0f, 0.78f, 0.1f, 1.0f);
+  s.legs = Vec4(1.0f, 0.8f, 0.1f, 1.0f);
+}
+
+void pigeonShape(BirdShape& s) {
+  s.bodyLength = 0.36f, s.bodyWidth = 0.18f, s.bodyHeight = 0.17f, s.headSize = 0.09f, s.headHeight = 0.09f;
+  s.neckLength = 0.03f, s.beakLength = 0.04f, s.beakWidth = 0.02f;
+  s.wingSpan = 0.7f, s.wingChord = 0.15f, s.tipSweep = 0.1f, s.tailLength = 0.13f, s.tailWidth = 0.09f;
+  s.legLength = 0.07f;
+  s.body = s.head = Vec4(0.55f, 0.58f, 0.66f, 1.0f), s.belly = Vec4(0.62f, 0.64f, 0.72f, 1.0f);
+  s.wing = Vec4(0.62f, 0.65f, 0.72f, 1.0f), s.tip = Vec4(0.22f, 0.23f, 0.27f, 1.0f);
+  s.beak = Vec4(0.9f, 0.75f, 0.7f, 1.0f), s.legs = Vec4(0.9f, 0.35f, 0.4f, 1.0f);
+  s.accent = Vec4(0.35f, 0.6f, 0.45f, 1.0f);
+}
+
+void seagullShape(BirdShape& s) {
+  s.bodyLength = 0.5f, s.bodyWidth = 0.18f, s.bodyHeight = 0.16f, s.headSize = 0.12f, s.headHeight = 0.05f;
+  s.neckLength = 0.05f, s.beakLength = 0.09f, s.beakWidth = 0.03f, s.beakDroop = 6;
+  s.wingSpan = 1.5f, s.wingChord = 0.17f, s.tipSweep = 0.2f, s.tailLength = 0.13f, s.tailWidth = 0.12f;
+  s.legLength = 0.1f;
+  s.body = s.head = s.belly = Vec4(0.96f, 0.96f, 0.95f, 1.0f);
+  s.wing = Vec4(0.7f, 0.74f, 0.78f, 1.0f), s.tip = Vec4(0.08f, 0.08f, 0.08f, 1.0f);
+  s.beak = Vec4(1.0f, 0.85f, 0.1f, 1.0f), s.legs = Vec4(0.95f, 0.75f, 0.55f, 1.0f);
+}
+
+void owlShape(BirdShape& s) {
+  s.bodyLength = 0.4f, s.bodyWidth = 0.26f, s.bodyHeight = 0.26f, s.bodyPitch = 25, s.headSize = 0.22f;
+  s.headHeight = 0.1f, s.neckLength = -0.03f, s.beakLength = 0.04f, s.beakWidth = 0.03f, s.beakDroop = 40;
+  s.wingSpan = 1.1f, s.wingChord = 0.26f, s.tipSweep = 0.0f, s.fingeredTips = true;
+  s.tailLength = 0.1f, s.tailWidth = 0.14f, s.earTufts = true, s.faceDisc = true, s.legLength = 0.08f;
+  s.body = s.head = Vec4(0.5f, 0.36f, 0.22f, 1.0f), s.belly = Vec4(0.85f, 0.75f, 0.58f, 1.0f);
+  s.wing = Vec4(0.45f, 0.32f, 0.2f, 1.0f), s.tip = Vec4(0.28f, 0.2f, 0.12f, 1.0f);
+  s.beak = Vec4(0.3f, 0.3f, 0.3f, 1.0f), s.legs = Vec4(0.85f, 0.75f, 0.58f, 1.0f);
+}
+
+void sparrowShape(BirdShape& s) {
+  s.bodyLength = 0.2f, s.bodyWidth = 0.1f, s.bodyHeight = 0.1f, s.headSize = 0.075f, s.headHeight = 0.05f;
+  s.neckLength = 0.01f, s.beakLength = 0.03f, s.beakWidth = 0.025f;
+  s.wingSpan = 0.36f, s.wingChord = 0.08f, s.tipSweep = 0.03f, s.tailLength = 0.09f, s.tailWidth = 0.05f;
+  s.legLength = 0.04f;
+  s.body = Vec4(0.55f, 0.38f, 0.22f, 1.0f), s.belly = Vec4(0.75f, 0.73f, 0.68f, 1.0f);
+  s.wing = Vec4(0.5f, 0.34f, 0.2f, 1.0f), s.tip = Vec4(0.25f, 0.18f, 0.12f, 1.0f);
+  s.head = Vec4(0.5f, 0.5f, 0.52f, 1.0f), s.beak = Vec4(0.3f, 0.25f, 0.2f, 1.0f);
+  s.legs = Vec4(0.75f, 0.6f, 0.45f, 1.0f), s.accent = Vec4(0.08f, 0.07f, 0.06f, 1.0f);
+}
+
+}  // namespace
+
+BirdShape MeshFactory::birdShape(std::string_view species, bool folded) {
+  static const std::pair<std::string_view, void (*)(BirdShape&)> kSpecies[] = {
+      {"crow", crowShape},       {"duck", duckShape}, {"eagle", eagleShape},    {"pigeon", pigeonShape},
+      {"seagull", seagullShape}, {"owl", owlShape},   {"sparrow", sparrowShape}};
+  BirdShape s;
+  for (const auto& [name, fill] : kSpecies)
+    if (name == species) fill(s);
+  s.foldedWings = folded;
+  return s;
+}
+
 MeshData MeshFactory::animal(const AnimalShape& s) {
   MeshData m;
   const float hip = s.legLength + s.bodyHeight * 0.15f;
@@ -835,6 +1036,16 @@ const std::vector<NamedMesh>& namedMeshes() {
       {"rock_flat", [] { return MeshFactory::rock(12, Vec3(1.4f, 0.45f, 1.1f)); }},
       {"rock_tall", [] { return MeshFactory::rock(13, Vec3(0.8f, 1.3f, 0.8f)); }},
       {"bird", [] { return MeshFactory::bird(); }},
+      {"bird_crow", [] { return MeshFactory::bird(MeshFactory::birdShape("crow")); }},
+      {"bird_duck", [] { return MeshFactory::bird(MeshFactory::birdShape("duck")); }},
+      {"bird_eagle", [] { return MeshFactory::bird(MeshFactory::birdShape("eagle")); }},
+      {"bird_pigeon", [] { return MeshFactory::bird(MeshFactory::birdShape("pigeon")); }},
+      {"bird_seagull", [] { return MeshFactory::bird(MeshFactory::birdShape("seagull")); }},
+      {"bird_owl", [] { return MeshFactory::bird(MeshFactory::birdShape("owl")); }},
+      {"bird_sparrow", [] { return MeshFactory::bird(MeshFactory::birdShape("sparrow")); }},
+      {"bird_duck_folded", [] { return MeshFactory::bird(MeshFactory::birdShape("duck", true)); }},
+      {"bird_pigeon_folded", [] { return MeshFactory::bird(MeshFactory::birdShape("pigeon", true)); }},
+      {"bird_sparrow_folded", [] { return MeshFactory::bird(MeshFactory::birdShape("sparrow", true)); }},
       {"stag", [] { return MeshFactory::animal(MeshFactory::stagShape()); }},
       {"fox", [] { return MeshFactory::animal(MeshFactory::foxShape()); }},
       {"bear", [] { return MeshFactory::animal(MeshFactory::bearShape()); }},

@@ -41,6 +41,42 @@ struct AnimalShape {
   Vec4 nose{0.08f, 0.07f, 0.07f, 1.0f};
 };
 
+// Proportions and colours of a bird (metres; the body's length runs along z). Each species is
+// told apart by its outline as much as by colour: wing span and shape, tail, head, beak, legs.
+struct BirdShape {
+  float bodyLength = 0.4f;
+  float bodyWidth = 0.18f;
+  float bodyHeight = 0.16f;
+  float bodyPitch = 0.0f;  // degrees nose up (an owl sits upright)
+  float headSize = 0.13f;
+  float headHeight = 0.06f;  // above the body's centre line
+  float neckLength = 0.04f;  // head ahead of the body's front
+  float beakLength = 0.08f;
+  float beakWidth = 0.03f;
+  float beakDroop = 0.0f;     // degrees the beak points down (hooked beaks)
+  bool flatBeak = false;      // a duck's bill
+  float wingSpan = 1.0f;      // tip to tip, spread
+  float wingChord = 0.18f;    // depth of the wing at the body
+  float tipSweep = 0.1f;      // how far the tips sweep back
+  bool fingeredTips = false;  // broad, splayed tips (crows, eagles)
+  bool foldedWings = false;   // wings laid along the back (a bird on the ground)
+  float tailLength = 0.14f;
+  float tailWidth = 0.1f;
+  bool fanTail = false;
+  float legLength = 0.0f;  // 0: legs tucked away
+  bool earTufts = false;
+  bool faceDisc = false;  // an owl's flat, pale face
+  Vec4 body{0.5f, 0.45f, 0.4f, 1.0f};
+  Vec4 belly{0.7f, 0.65f, 0.6f, 1.0f};
+  Vec4 wing{0.45f, 0.4f, 0.35f, 1.0f};
+  Vec4 tip{0.25f, 0.22f, 0.2f, 1.0f};
+  Vec4 head{0.5f, 0.45f, 0.4f, 1.0f};
+  Vec4 beak{0.9f, 0.7f, 0.2f, 1.0f};
+  Vec4 legs{0.85f, 0.55f, 0.25f, 1.0f};
+  Vec4 eye{0.05f, 0.05f, 0.05f, 1.0f};
+  Vec4 accent{0.0f};  // a band below the head (a duck's collar, a pigeon's sheen); alpha 0 = none
+};
+
 class MeshFactory {
  public:
   // Box of the given size, centred on the origin.
@@ -69,6 +105,11 @@ class MeshFactory {
   static MeshData rock(std::uint32_t seed, const Vec3& scale = Vec3(1.0f));
   // A bird about a metre across the wings; its wing tips rise and fall with the animation phase.
   static MeshData bird();
+  // A bird of the given shape; its wings beat with the animation phase (folded wings do not).
+  static MeshData bird(const BirdShape& shape);
+  // The seven quarry birds by name ("crow", "duck", "eagle", "pigeon", "seagull", "owl",
+  // "sparrow"), wings spread or folded.
+  static BirdShape birdShape(std::string_view species, bool folded = false);
   // A four-legged animal standing on y = 0; its legs swing in a trot with the animation phase.
   static MeshData animal(const AnimalShape& shape);
   static AnimalShape stagShape();

@@ -1,0 +1,35 @@
+#pragma once
+// The hit points of a bird or a simple animal. Shots take them away ("Damage"); at zero the kill
+// is counted in the saved game, the quarry is replaced by its carcass, an effect plays where it
+// fell and nearby bodies are blown away.
+#include "platform/core/Component.h"
+#include "platform/core/Registry.h"
+
+namespace sky {
+
+class DamageManager : public Component {
+ public:
+  float hitpoints = 100;
+  TemplateRef spawnobject;  // the carcass
+  TemplateRef explosion;    // the effect at death (feathers, a blast)
+  float radius = 3;
+  float power = 100;
+
+  void Damage(float amount);
+  void onStep() override;
+  // Whether the death has been dealt with (it happens once, whatever hits arrive after).
+  bool dead() const { return dead_; }
+
+ private:
+  void die();
+  bool dead_ = false;
+};
+
+// A short-lived object (an effect): gone `seconds` after it appears.
+class ShortLived : public Component {
+ public:
+  float seconds = 1.5f;
+  void onFirstFrame() override;
+};
+
+}  // namespace sky
