@@ -7,6 +7,7 @@
 #include "framework/Messages.h"
 #include "hunt/HUDMenuController.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Receivers.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Runtime.h"
 #include "platform/input/Controls.h"
@@ -164,6 +165,9 @@ void weaponselector::onStep() {
   if (hideweapons != oldhideweapons)
     startRoutine(hideweapons ? hidecurrentWeapon(currentWeapon) : unhidecurrentWeapon(currentWeapon));
 }
+
+// Every gun the inventory lists takes its ammunition; a scene whose gun cannot is refused at load.
+static const bool receivers = (requireReceiver("weaponselector", "Weapons", msg::pickAmmo, ArgKind::Int), true);
 
 static const bool registered = registerComponent<weaponselector>("weaponselector", [](auto& t) {
   t.field("currentWeapon", &weaponselector::currentWeapon)

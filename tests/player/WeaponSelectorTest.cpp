@@ -242,12 +242,16 @@ TEST_F(WeaponSelectorTest, ReservesStayInRangeHoweverMuchIsAdded) {
   EXPECT_EQ(inv->WeaponsAmmo[2], 25);
 }
 
-TEST_F(WeaponSelectorTest, AGunInHandThatCannotTakeAmmoIsReported) {
-  load(R"({"objects": [{"name": "Player", "components": [{"type": "weaponselector", "Weapons": ["Bare"],
-    "HaveWeapons": [true], "WeaponsAmmo": [3]}], "children": [{"id": "Bare", "name": "Bare"}]}]})");
-  weaponselector* bare = object("Player").get<weaponselector>();
-  bare->PickAmmo(0, 2);
-  EXPECT_TRUE(log_.contains("message \"pickAmmo\" reached no handler"));
+TEST_F(WeaponSelectorTest, AGunThatCannotTakeAmmoIsRefusedWhenTheSceneLoads) {
+  try {
+    load(R"({"objects": [{"name": "Player", "components": [{"type": "weaponselector", "Weapons": ["Bare"],
+      "HaveWeapons": [true], "WeaponsAmmo": [3]}], "children": [{"id": "Bare", "name": "Bare"}]}]})");
+    FAIL() << "a gun without a pickAmmo handler loaded";
+  } catch (const sky::SceneError& e) {
+    const std::string what = e.what();
+    EXPECT_NE(what.find("weaponselector.Weapons"), std::string::npos) << what;
+    EXPECT_NE(what.find("\"pickAmmo\""), std::string::npos) << what;
+  }
 }
 
 TEST_F(WeaponSelectorTest, TheCrosshairIsShownAndHidden) {
