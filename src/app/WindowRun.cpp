@@ -286,6 +286,8 @@ int runWindow(Session& s) {
     return 1;
   }
 
+  // Store pages open in the player's browser (a screenshot run only logs them, as headless does).
+  rt.device().setLaunchBrowser(!screenshot);
   int width = 0, height = 0;
   SceneDraw scene;
   EventFeed feed(rt, window);

@@ -44,11 +44,12 @@ class Device {
   void setPointerVisible(bool on) { pointerVisible_ = on; }
 
   // ---- web addresses ----
-  // Opens an http or https address in the browser, started without a shell; other
-  // schemes are refused. Returns whether it was handed to the browser.
+  // Opens an http or https address that names a host in the system browser (window build) or
+  // only logs it (headless); other addresses are refused. Returns whether it was taken.
   bool openURL(std::string_view url);
   // Addresses that were opened (headless runs only record and log them).
   const std::vector<std::string>& openedURLs() const { return opened_; }
+  // The window build hands addresses to the browser; a headless run only records and logs them.
   void setLaunchBrowser(bool on) { launchBrowser_ = on; }
   static bool isSafeWebAddress(std::string_view url);
 
