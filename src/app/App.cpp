@@ -9,6 +9,7 @@
 #include "app/Options.h"
 #include "app/SaveCommand.h"
 #include "app/Session.h"
+#include "framework/logoscript.h"
 #include "hunt/HuntStart.h"
 #include "platform/core/Scenes.h"
 #include "platform/device/DataDir.h"
@@ -56,6 +57,8 @@ int Session::start() {
                    scenes.folder().c_str());
       return 2;
     }
+    // Started past the logo: the services it would have placed come first, as it places them.
+    if (scene != scenes.buildList().front()) logoscript::PlaceServices(*runtime_);
     scenes.loadNow(scene);
   } catch (const SceneError& e) {
     std::fprintf(stderr, "skyhunt: %s\n", e.what());

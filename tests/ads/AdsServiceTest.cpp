@@ -306,6 +306,37 @@ TEST_F(AdsServiceTest, CoinVideoPaysFifteenHundredAndSavesOrOpensTheNoVideoPopup
   EXPECT_EQ(DataCentre::Coins, before + 1500);
 }
 
+TEST_F(AdsServiceTest, CoinVideoAskedForBehindAnInterstitialPaysOnceAndIsShownWhenTheCardCloses) {
+  network(AdTestMode::AlwaysFill);
+  AdsService* ads = service();
+  ads->RequestInterstitial();
+  ads->RequestRewardBasedVideo();
+  runFor(1.0);
+  int popups = 0;
+  RewardHooks::coinVideoUnavailable = [&] { ++popups; };
+  const std::int32_t before = DataCentre::Coins;
+  ads->ShowInterstitial();
+  // Three presses while the card is up, the next video loading in between: one video, one payout.
+  ads->ShowRewardBasedVideo22();
+  runFor(0.6);
+  ads->ShowRewardBasedVideo22();
+  ads->ShowRewardBasedVideo22();
+  EXPECT_EQ(DataCentre::Coins, before + 1500);
+  EXPECT_EQ(popups, 2);
+  EXPECT_EQ(AdNetwork::showing()->kind, AdKind::Interstitial);
+  log_.clear();
+  runFor(2.5);  // the card's 3 s are over: the video that was paid for plays
+  ASSERT_TRUE(AdNetwork::showing());
+  EXPECT_EQ(AdNetwork::showing()->kind, AdKind::RewardedVideo);
+  EXPECT_EQ(log_.count("HandleRewardBasedVideoOpened event received"), 1);
+  // The same for the extra-time video: not granted while its video cannot be taken.
+  int granted = 0;
+  RewardHooks::extraTimeGranted = [&] { ++granted; };
+  ads->ShowRewardBasedVideo();  // the next video is loaded, but one is already on screen
+  EXPECT_EQ(granted, 0);
+  EXPECT_EQ(DataCentre::Coins, before + 1500);
+}
+
 TEST_F(AdsServiceTest, TheNewestActiveServiceIsTheOneCallersReach) {
   network(AdTestMode::AlwaysFill);
   AdsService* first = service();

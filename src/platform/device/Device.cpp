@@ -11,6 +11,7 @@
 namespace sky {
 
 void Device::pressKey(int code) {
+  if (keyGate_ && !held_.count(code) && keyGate_(code)) return;
   if (!held_.count(code)) down_.insert(code);
   held_.insert(code);
 }

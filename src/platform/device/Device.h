@@ -3,6 +3,7 @@
 // the local clock and random numbers.
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -30,6 +31,9 @@ class Device {
 
   // ---- keys (fed by the window or the scripted input) ----
   void pressKey(int code);
+  // Something over the whole game (a full-screen ad) may take a key before anything else sees it:
+  // a key the gate takes is neither down nor held.
+  void setKeyGate(std::function<bool(int)> gate) { keyGate_ = std::move(gate); }
   void releaseKey(int code);
   // Went down during this frame.
   bool keyDown(int code) const { return down_.count(code) != 0; }
@@ -61,6 +65,7 @@ class Device {
   SleepTimeout sleep_ = SleepTimeout::System;
   bool busy_ = false;
   std::set<int> down_, held_;
+  std::function<bool(int)> keyGate_;
   bool pointerLocked_ = false;
   bool pointerVisible_ = true;
   std::vector<std::string> opened_;
