@@ -34,7 +34,7 @@ bool haveXvfb() { return std::system("command -v xvfb-run > /dev/null 2>&1") == 
 GameRun runGame(const std::string& args) {
   const std::string command =
       std::string("xvfb-run -a -s '-screen 0 2560x1440x24' '") + SKYHUNT_GAME_BINARY + "' " + args + " 2>&1";
-  const int lock = open("/tmp/skyhunt-xvfb.lock", O_CREAT | O_RDWR, 0666);
+  const int lock = open(SKYHUNT_XVFB_LOCK, O_CREAT | O_RDWR, 0666);
   if (lock >= 0) flock(lock, LOCK_EX);
   GameRun run;
   for (int attempt = 0; attempt < 3; ++attempt) {
