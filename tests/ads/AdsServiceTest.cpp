@@ -306,6 +306,25 @@ TEST_F(AdsServiceTest, CoinVideoPaysFifteenHundredAndSavesOrOpensTheNoVideoPopup
   EXPECT_EQ(DataCentre::Coins, before + 1500);
 }
 
+TEST_F(AdsServiceTest, CoinVideoNearTheCoinLimitStopsAtItAndSavesIt) {
+  network(AdTestMode::AlwaysFill);
+  AdsService* ads = service();
+  ads->RequestRewardBasedVideo();
+  constexpr std::int32_t kLimit = 2147483647;  // 2^31 - 1
+  for (const std::int32_t start : {kLimit - 1000, kLimit}) {
+    SCOPED_TRACE(start);
+    runFor(1.0);  // a video is loaded
+    AdNetwork::closeShowing();
+    DataCentre::Coins = start;
+    ads->ShowRewardBasedVideo22();
+    EXPECT_EQ(DataCentre::Coins, kLimit);
+    FastStore::resetShared();
+    DataCentre::ResetToDefaults();
+    DataCentre::Load();
+    EXPECT_EQ(DataCentre::Coins, kLimit);
+  }
+}
+
 TEST_F(AdsServiceTest, CoinVideoAskedForBehindAnInterstitialPaysOnceAndIsShownWhenTheCardCloses) {
   network(AdTestMode::AlwaysFill);
   AdsService* ads = service();
