@@ -3,7 +3,7 @@
 # (tools/random_script.py) for a stretch of virtual time, several at once, in the given build
 # (the sanitizer build in the test command). Fails on any run that does not end cleanly (a
 # sanitizer report, a crash, a hang past its time) and prints each run's peak memory.
-# tools/soak.py --game build/asan/skyhunt [--seconds-each 12] [--seed 1] [--jobs N]
+# tools/soak.py --game build/asan/skyhunt [--seconds-each 20] [--seed 1] [--jobs N]
 import argparse
 import concurrent.futures
 import json
@@ -20,7 +20,7 @@ ROOT = os.path.dirname(HERE)
 def play(game, scene, seed, seconds, work):
     script = os.path.join(work, scene + ".txt")
     subprocess.run([sys.executable, os.path.join(HERE, "random_script.py"), "--seed", str(seed), "--seconds",
-                    str(seconds), "--wild", "--ops", "-o", script], check=True)
+                    str(seconds), "--wild", "--ops", "--dense", "-o", script], check=True)
     data = os.path.join(work, scene + "-data")
     cmd = [game, "--headless", "--scene", scene, "--script", script, "--seconds", str(seconds), "--seed", str(seed),
            "--data-dir", data]
@@ -41,7 +41,7 @@ def play(game, scene, seed, seconds, work):
 def main():
     ap = argparse.ArgumentParser(description=__doc__)
     ap.add_argument("--game", default=os.path.join(ROOT, "build", "asan", "skyhunt"))
-    ap.add_argument("--seconds-each", type=float, default=12.0, help="virtual seconds per scene")
+    ap.add_argument("--seconds-each", type=float, default=20.0, help="virtual seconds per scene")
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     args = ap.parse_args()

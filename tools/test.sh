@@ -20,5 +20,5 @@ stage() {
 stage "sanitizer configure" cmake --preset asan
 stage "sanitizer build" cmake --build --preset asan -j "$(nproc)"
 stage "sanitizer tests" ctest --preset asan -j "$(nproc)"
-stage "soak" python3 tools/soak.py --game build/asan/skyhunt --seconds-each "${SOAK_SECONDS:-12}"
+stage "soak" python3 tools/soak.py --game build/asan/skyhunt --seconds-each "${SOAK_SECONDS:-20}"
 stage "fuzzing" bash tools/fuzz.sh
