@@ -450,6 +450,25 @@ TEST_F(AdsServiceTest, BackButtonSwapsPanelsAndStartsTheRewardedLoad) {
   b->back_btn();
 }
 
+TEST_F(AdsServiceTest, EveryDriverIsSafeWithNoServiceAtAll) {
+  // A scene started on its own, with no logo before it, has no service: the drivers log and go on.
+  ASSERT_EQ(AdsService::Instance(), nullptr);
+  runtime().create("Loader")->add<loadads>();
+  interstitialads* inter = runtime().create("Driver")->add<interstitialads>();
+  SceneObject* open = runtime().create("Open");
+  backbtn* back = runtime().create("Back")->add<backbtn>();
+  back->panel_open = open;
+  runFor(2.5);
+  inter->showAdvert();
+  back->back_btn();
+  runFor(1.0);
+  EXPECT_EQ(log_.count("ad loadedddddddddd  "), 1);
+  EXPECT_EQ(log_.count("ads initilize ho gae"), 2);
+  EXPECT_EQ(log_.count("ads show ho gae"), 1);
+  EXPECT_TRUE(open->activeInScene());
+  EXPECT_EQ(AdNetwork::pendingLoads(), 0);
+}
+
 TEST_F(AdsServiceTest, NetworkSettingsComeFromTheScene) {
   skytest::TempDir dir;
   dir.write("build.json", R"({"scenes": ["Ads"]})");
