@@ -50,7 +50,7 @@ class Parser {
         Json inner;
         try {
           inner = Json::parse(readFile(incPath));
-        } catch (const Json::parse_error& e) {
+        } catch (const Json::exception& e) {  // a syntax error, or a number too large to hold
           throw SceneError(incPath + ": not valid JSON: " + e.what());
         }
         if (!inner.is_object() || !inner.contains("templates") || !inner["templates"].is_object())
@@ -461,7 +461,7 @@ void Scenes::loadBuildList() const {
   Json j;
   try {
     j = Json::parse(readFile(path));
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {  // a syntax error, or a number too large to hold
     throw SceneError(path + ": not valid JSON: " + e.what());
   }
   if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
@@ -494,7 +494,7 @@ std::shared_ptr<SceneDoc> Scenes::parseText(const std::string& text, const std::
   Json j;
   try {
     j = Json::parse(text);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {  // a syntax error, or a number too large to hold
     throw SceneError(path + ": not valid JSON: " + e.what());
   }
   return Parser(path).run(j, name);
