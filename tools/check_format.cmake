@@ -1,7 +1,7 @@
-# Fails when a C++ file under src/, tests/ or bench/ differs from what clang-format makes of it.
+# Fails when a C++ file under src/, tests/, bench/ or fuzz/ differs from what clang-format makes of it.
 # Run as: cmake -DCLANG_FORMAT=clang-format -DROOT=<source dir> -P tools/check_format.cmake
 file(GLOB_RECURSE files ${ROOT}/src/*.cpp ${ROOT}/src/*.h ${ROOT}/tests/*.cpp ${ROOT}/tests/*.h
-     ${ROOT}/bench/*.cpp ${ROOT}/bench/*.h)
+     ${ROOT}/bench/*.cpp ${ROOT}/bench/*.h ${ROOT}/fuzz/*.cpp ${ROOT}/fuzz/*.h)
 execute_process(COMMAND ${CLANG_FORMAT} --dry-run --Werror ${files}
                 RESULT_VARIABLE rc ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)

@@ -9,6 +9,7 @@
 #include "app/Options.h"
 #include "app/SaveCommand.h"
 #include "app/Session.h"
+#include "framework/logoscript.h"
 #include "hunt/HuntStart.h"
 #include "platform/core/Scenes.h"
 #include "platform/device/DataDir.h"
@@ -61,6 +62,12 @@ int Session::start() {
     // The stored game comes in before any scene runs, as the logo scene would load it: a run
     // that starts elsewhere must not save defaults over the player's progress.
     DataCentre::Load();
+    // Started past the logo: the services it would have placed come first, as it places them.
+    // The chosen scene is read first, so that a fault in it is the one reported.
+    if (scene != scenes.buildList().front()) {
+      scenes.doc(scene);
+      logoscript::PlaceServices(*runtime_);
+    }
     scenes.loadNow(scene);
   } catch (const SceneError& e) {
     std::fprintf(stderr, "skyhunt: %s\n", e.what());

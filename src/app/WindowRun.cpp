@@ -319,6 +319,8 @@ class WindowLoop {
   }
 
   int run() {
+    // Store pages open in the player's browser (a screenshot run only logs them, as headless does).
+    rt_.device().setLaunchBrowser(!screenshot_);
     // Without a working swap interval, frames are paced to 60 a second rather than spun flat out.
     paced_ = o_.vsync && !screenshot_;
     paceSeconds_ = window_.vsync() ? 1.0 / 250.0 : 1.0 / 60.0;

@@ -4,6 +4,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/Scenes.h"
 #include "platform/device/Device.h"
+#include "rewards/AdsService.h"
 #include "state/DataCentre.h"
 
 namespace sky {
@@ -23,6 +24,18 @@ Task logoscript::waitAndLoad() {
 
 void logoscript::LoadNext() {
   if (!rt().scenes().loadPending()) rt().scenes().load(nextScene());
+}
+
+bool logoscript::PlaceServices(Runtime& rt) {
+  if (AdsService::Instance()) return true;
+  Scenes& scenes = rt.scenes();
+  if (scenes.buildList().empty()) return false;
+  const std::shared_ptr<const SceneDoc> logo = scenes.doc(scenes.buildList().front());
+  if (!logo) return false;
+  const auto it = logo->templates.find("Services");
+  if (it == logo->templates.end()) return false;
+  buildFromDesc(rt, logo, it->second, nullptr, nullptr, nullptr);
+  return AdsService::Instance() != nullptr;
 }
 
 static const bool registered =

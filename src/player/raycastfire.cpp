@@ -116,7 +116,10 @@ void raycastfire::spawnImpact(const TemplateRef& impact, const RayHit& hit, Scen
   const Quat alongSurface = fromToRotation(Vec3(0, 1, 0), normal);
   const float turn = static_cast<float>(Random::range(-90, 90));
   const Quat rotation = alongSurface * glm::angleAxis(glm::radians(turn), Vec3(0, 1, 0));
-  SceneObject* mark = rt().spawn(impact, hit.point, rotation, attachTo);
+  SceneObject* mark = rt().spawn(impact, hit.point, rotation);
+  // Made in the world, then hung on what it marks keeping its world size: a mark on a rock twice
+  // as large is not twice as large itself.
+  if (mark && attachTo) mark->transform().setParent(&attachTo->transform(), true);
   if (ShortLivedBodies* keeper = shortLivedBodies()) keeper->keep(mark, "impacts", kImpactSeconds, kMaxImpacts);
 }
 

@@ -161,9 +161,16 @@ void AdsService::RequestRewardBasedVideo() {
   rewardBasedVideo->load(emptyRequest(), rewardedAdID);
 }
 
+bool AdsService::showLoadedVideo() {
+  if (!rewardBasedVideo || !rewardBasedVideo->isLoaded()) return false;
+  rewardBasedVideo->show();
+  // Taken (on screen, or next behind the card that is up) when it is no longer loaded; a video
+  // the network could not take is not paid for.
+  return !rewardBasedVideo->isLoaded();
+}
+
 void AdsService::ShowRewardBasedVideo() {
-  if (rewardBasedVideo && rewardBasedVideo->isLoaded()) {
-    rewardBasedVideo->show();
+  if (showLoadedVideo()) {
     // Paid now: the player is not made to watch to the end.
     if (RewardHooks::extraTimeGranted) RewardHooks::extraTimeGranted();
   } else {
@@ -173,8 +180,7 @@ void AdsService::ShowRewardBasedVideo() {
 }
 
 void AdsService::ShowRewardBasedVideo22() {
-  if (rewardBasedVideo && rewardBasedVideo->isLoaded()) {
-    rewardBasedVideo->show();
+  if (showLoadedVideo()) {
     DataCentre::AddCoins(kCoinVideoReward);
     // Every granted coin video counts toward the four milestone offers, in the same save.
     for (std::int32_t* counter : {&DataCentre::AdsIncrement2000, &DataCentre::AdsIncrement5000,

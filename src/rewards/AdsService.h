@@ -67,6 +67,8 @@ class AdsService : public Component {
   static std::string RewardAmountText(double amount);
 
  private:
+  // Shows the loaded video; true when the network took it (it pays only then).
+  bool showLoadedVideo();
   // Handlers this service put on the process-wide rewarded-video object, taken off when it goes.
   std::vector<int> videoHandlerIds_;
 };

@@ -341,21 +341,63 @@ TEST_F(AdNetworkTest, ADroppedInterstitialStillFinishesItsLoad) {
   EXPECT_EQ(AdNetwork::pendingLoads(), 0);
 }
 
-TEST_F(AdNetworkTest, OnlyOneFullScreenAdAtATime) {
+TEST_F(AdNetworkTest, OnlyOneFullScreenAdAtATimeAndAVideoAskedForBehindItPlaysNext) {
   configure(AdTestMode::AlwaysFill, 0.0);
   AdInterstitial ad("unit");
+  AdInterstitial other("unit-2");
   AdRewardedVideo& video = AdRewardedVideo::instance();
+  events.watch(video);
   ad.load(AdLoadRequest());
+  other.load(AdLoadRequest());
   video.load(AdLoadRequest(), "unit-video");
   AdNetwork::pump(0.0);
+  events.take();
   ad.show();
-  video.show();  // refused: the interstitial is up
-  EXPECT_TRUE(video.isLoaded());
-  EXPECT_EQ(AdNetwork::showing()->kind, AdKind::Interstitial);
-  AdNetwork::pump(3.0);
-  EXPECT_FALSE(AdNetwork::showing());
+  other.show();  // an interstitial behind another is refused and stays loaded
+  EXPECT_TRUE(other.isLoaded());
+  video.show();  // used up now: it is not shown (or paid for) twice
+  EXPECT_FALSE(video.isLoaded());
   video.show();
+  EXPECT_EQ(AdNetwork::showing()->kind, AdKind::Interstitial);
+  AdNetwork::pump(1.0);
+  EXPECT_EQ(events.take(), Seq{});  // nothing of the video while the card is up
+  AdNetwork::pump(3.0);             // the interstitial's time is up: the video comes on at once
+  ASSERT_TRUE(AdNetwork::showing());
   EXPECT_EQ(AdNetwork::showing()->kind, AdKind::RewardedVideo);
+  EXPECT_DOUBLE_EQ(AdNetwork::showing()->secondsLeft, 5.0);
+  AdNetwork::pump(3.0);
+  EXPECT_EQ(events.take(), (Seq{"opening", "started"}));
+  AdNetwork::pump(8.0);
+  EXPECT_EQ(events.take(), (Seq{"rewarded 10 coins", "closed"}));
+  EXPECT_FALSE(AdNetwork::showing());
+}
+
+TEST_F(AdNetworkTest, TheBackKeyBelongsToTheAdOnScreen) {
+  configure(AdTestMode::AlwaysFill, 0.0);
+  EXPECT_FALSE(AdNetwork::backKey());  // nothing up: the key is the game's
+  AdInterstitial ad("unit");
+  events.watch(ad);
+  ad.load(AdLoadRequest());
+  AdNetwork::pump(0.0);
+  ad.show();
+  EXPECT_TRUE(AdNetwork::backKey());  // closes the interstitial, as on a phone
+  EXPECT_FALSE(AdNetwork::showing());
+  AdNetwork::pump(0.5);
+  EXPECT_EQ(events.take(), (Seq{"loaded", "opening", "closed"}));
+
+  AdRewardedVideo& video = AdRewardedVideo::instance();
+  events.watch(video);
+  video.load(AdLoadRequest(), "unit-video");
+  AdNetwork::pump(1.0);
+  video.show();
+  AdNetwork::pump(4.0);
+  EXPECT_TRUE(AdNetwork::backKey());  // taken, but the countdown still runs: nothing happens
+  ASSERT_TRUE(AdNetwork::showing());
+  EXPECT_DOUBLE_EQ(AdNetwork::showing()->secondsLeft, 2.0);
+  events.take();
+  AdNetwork::pump(6.0);  // played to its end: paid and gone, and the key is the game's again
+  EXPECT_EQ(events.take(), (Seq{"rewarded 10 coins", "closed"}));
+  EXPECT_FALSE(AdNetwork::backKey());
 }
 
 TEST_F(AdNetworkTest, HandlersCanBeManyAndCanLeave) {

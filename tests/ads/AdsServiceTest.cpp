@@ -306,6 +306,56 @@ TEST_F(AdsServiceTest, CoinVideoPaysFifteenHundredAndSavesOrOpensTheNoVideoPopup
   EXPECT_EQ(DataCentre::Coins, before + 1500);
 }
 
+TEST_F(AdsServiceTest, CoinVideoNearTheCoinLimitStopsAtItAndSavesIt) {
+  network(AdTestMode::AlwaysFill);
+  AdsService* ads = service();
+  ads->RequestRewardBasedVideo();
+  constexpr std::int32_t kLimit = 2147483647;  // 2^31 - 1
+  for (const std::int32_t start : {kLimit - 1000, kLimit}) {
+    SCOPED_TRACE(start);
+    runFor(1.0);  // a video is loaded
+    AdNetwork::closeShowing();
+    DataCentre::Coins = start;
+    ads->ShowRewardBasedVideo22();
+    EXPECT_EQ(DataCentre::Coins, kLimit);
+    FastStore::resetShared();
+    DataCentre::ResetToDefaults();
+    DataCentre::Load();
+    EXPECT_EQ(DataCentre::Coins, kLimit);
+  }
+}
+
+TEST_F(AdsServiceTest, CoinVideoAskedForBehindAnInterstitialPaysOnceAndIsShownWhenTheCardCloses) {
+  network(AdTestMode::AlwaysFill);
+  AdsService* ads = service();
+  ads->RequestInterstitial();
+  ads->RequestRewardBasedVideo();
+  runFor(1.0);
+  int popups = 0;
+  RewardHooks::coinVideoUnavailable = [&] { ++popups; };
+  const std::int32_t before = DataCentre::Coins;
+  ads->ShowInterstitial();
+  // Three presses while the card is up, the next video loading in between: one video, one payout.
+  ads->ShowRewardBasedVideo22();
+  runFor(0.6);
+  ads->ShowRewardBasedVideo22();
+  ads->ShowRewardBasedVideo22();
+  EXPECT_EQ(DataCentre::Coins, before + 1500);
+  EXPECT_EQ(popups, 2);
+  EXPECT_EQ(AdNetwork::showing()->kind, AdKind::Interstitial);
+  log_.clear();
+  runFor(2.5);  // the card's 3 s are over: the video that was paid for plays
+  ASSERT_TRUE(AdNetwork::showing());
+  EXPECT_EQ(AdNetwork::showing()->kind, AdKind::RewardedVideo);
+  EXPECT_EQ(log_.count("HandleRewardBasedVideoOpened event received"), 1);
+  // The same for the extra-time video: not granted while its video cannot be taken.
+  int granted = 0;
+  RewardHooks::extraTimeGranted = [&] { ++granted; };
+  ads->ShowRewardBasedVideo();  // the next video is loaded, but one is already on screen
+  EXPECT_EQ(granted, 0);
+  EXPECT_EQ(DataCentre::Coins, before + 1500);
+}
+
 TEST_F(AdsServiceTest, TheNewestActiveServiceIsTheOneCallersReach) {
   network(AdTestMode::AlwaysFill);
   AdsService* first = service();
@@ -398,6 +448,25 @@ TEST_F(AdsServiceTest, BackButtonSwapsPanelsAndStartsTheRewardedLoad) {
   b->panel_open.reset();
   b->panel_close.reset();
   b->back_btn();
+}
+
+TEST_F(AdsServiceTest, EveryDriverIsSafeWithNoServiceAtAll) {
+  // A scene started on its own, with no logo before it, has no service: the drivers log and go on.
+  ASSERT_EQ(AdsService::Instance(), nullptr);
+  runtime().create("Loader")->add<loadads>();
+  interstitialads* inter = runtime().create("Driver")->add<interstitialads>();
+  SceneObject* open = runtime().create("Open");
+  backbtn* back = runtime().create("Back")->add<backbtn>();
+  back->panel_open = open;
+  runFor(2.5);
+  inter->showAdvert();
+  back->back_btn();
+  runFor(1.0);
+  EXPECT_EQ(log_.count("ad loadedddddddddd  "), 1);
+  EXPECT_EQ(log_.count("ads initilize ho gae"), 2);
+  EXPECT_EQ(log_.count("ads show ho gae"), 1);
+  EXPECT_TRUE(open->activeInScene());
+  EXPECT_EQ(AdNetwork::pendingLoads(), 0);
 }
 
 TEST_F(AdsServiceTest, NetworkSettingsComeFromTheScene) {

@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "framework/logoscript.h"
+#include "platform/ads/AdBanner.h"
 #include "platform/ads/AdNetwork.h"
 #include "platform/input/ScriptedInput.h"
+#include "rewards/AdsService.h"
 
 namespace sky {
 namespace {
@@ -57,6 +60,76 @@ TEST_F(DemoMenus, TheScriptWalksThroughEverySwitchAndLoadInOrder) {
   EXPECT_EQ(seen, expected);
   EXPECT_TRUE(runtime().system<ScriptedInput>()->finished());
   EXPECT_FALSE(log_.contains("UI: no active button"));
+  AdNetwork::reset();
+}
+
+// The lines that say a screen moved.
+std::vector<std::string> screenLines(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const std::string& l : lines)
+    if (l == "Switch" || l.rfind("[screen]", 0) == 0) out.push_back(l);
+  return out;
+}
+
+TEST_F(DemoMenus, TheServiceIsTheLogosAndReloadingTheSceneAddsNone) {
+  AdNetwork::reset();
+  startRuntime();
+  ASSERT_TRUE(logoscript::PlaceServices(runtime()));
+  runtime().scenes().loadNow("DemoMenus");
+  for (int i = 0; i < 40; ++i) {
+    runFor(0.1);
+    runtime().scenes().loadNow("DemoMenus");
+  }
+  EXPECT_TRUE(logoscript::PlaceServices(runtime()));  // a second call adds nothing
+  EXPECT_EQ(runtime().findAll<AdsService>().size(), 1u);
+  ASSERT_NE(AdsService::Instance(), nullptr);
+  log_.clear();
+  AdsService::Instance()->RequestRewardBasedVideo();
+  runFor(1.0);
+  EXPECT_EQ(log_.count("HandleRewardBasedVideoLoaded event received"), 1);
+  AdNetwork::reset();
+}
+
+TEST_F(DemoMenus, AGameStartedAtTheLogoHoldsOneServiceForTheWholeRun) {
+  AdNetwork::reset();
+  startRuntime();
+  runtime().scenes().loadNow("Logo");
+  runFor(3.0);
+  EXPECT_EQ(runtime().scenes().activeName(), "MainMenu");
+  EXPECT_EQ(runtime().findAll<AdsService>().size(), 1u);
+  ASSERT_NE(AdsService::Instance(), nullptr);
+  EXPECT_TRUE(AdsService::Instance()->bannerView->isLoaded());
+  AdNetwork::reset();
+}
+
+// With a full-screen ad up, the back key is the ad's: Options, under the card, stays where it is.
+TEST_F(DemoMenus, TheBackKeyAtAFullScreenAdNeverReachesTheScreensUnderIt) {
+  for (const bool video : {false, true}) {
+    SCOPED_TRACE(video ? "rewarded video" : "interstitial");
+    AdNetwork::reset();
+    startRuntime();
+    logoscript::PlaceServices(runtime());
+    runtime().system<ScriptedInput>()->loadText("0.5 press OptionsButton\n2.0 key 27\n9.0 key 27\n");
+    runtime().scenes().loadNow("DemoMenus");
+    AdsService* ads = AdsService::Instance();
+    ASSERT_NE(ads, nullptr);
+    ads->RequestRewardBasedVideo();
+    runFor(1.5);
+    log_.clear();
+    if (video)
+      ads->ShowRewardBasedVideo22();
+    else
+      ads->ShowInterstitial();
+    ASSERT_TRUE(AdNetwork::showing());
+    runFor(1.0);  // the back key at 2.0 s
+    EXPECT_EQ(screenLines(log_.lines()), std::vector<std::string>{});
+    // It closed the interstitial; under a video whose countdown runs it did nothing at all.
+    EXPECT_EQ(AdNetwork::showing().has_value(), video);
+    EXPECT_EQ(log_.count("HandleInterstitialClosed event received"), video ? 0 : 1);
+    runFor(7.0);  // the card is gone: the next back key is the game's again
+    EXPECT_EQ(screenLines(log_.lines()),
+              (std::vector<std::string>{"[screen] Options hidden at 9.000 s", "[screen] Home shown at 9.250 s"}));
+  }
   AdNetwork::reset();
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <sstream>
 
 #include "TestSupport.h"
@@ -359,90 +360,99 @@ TEST_F(HuntDriver, OfferFiresOnceBelowThreeTenthsOfASecondAndAgainAfterRearming)
   EXPECT_EQ(log_.count("level complete panel"), 0);
 }
 
-TEST_F(HuntDriver, LastQuarryFallingAsTheClockReachesZeroWinsTheHunt) {
-  load(huntScene());
-  frames(1);
-  gm().watchVideoAb = 2;  // the offer was already made
-  gm().currentGameTime = 0.01f;
-  killAll();
-  frames(1);
-  EXPECT_FLOAT_EQ(gm().currentGameTime, 0.0f);
-  EXPECT_EQ(log_.count("level complete panel"), 1);
-}
-
-TEST_F(HuntDriver, QuarryFallingAfterTheClockStoppedAtZeroIsNoWin) {
-  load(huntScene());
-  frames(1);
-  gm().watchVideoAb = 2;
-  gm().currentGameTime = 0;  // what the extra-time screen's skip leaves
-  frames(1);
-  killAll();
-  frames(5);
-  EXPECT_EQ(log_.count("level complete panel"), 0);
+// The last quarry falling with the clock at its end: a win while the clock still ran in that
+// frame, none once it had stopped at zero.
+TEST_F(HuntDriver, TheClockAtTheKillDecidesTheWin) {
+  struct Case {
+    const char* what;
+    float clock;      // left on the clock before the kill
+    int framesFirst;  // frames run between setting the clock and the kill
+    int framesAfter;
+    bool wins;
+  };
+  const Case cases[] = {
+      {"falls as the clock reaches zero", 0.01f, 0, 1, true},
+      {"falls after the clock stopped at zero", 0.0f, 1, 5, false},  // what the extra-time skip leaves
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    startRuntime();
+    load(huntScene());
+    frames(1);
+    gm().watchVideoAb = 2;  // the offer was already made
+    gm().currentGameTime = c.clock;
+    frames(c.framesFirst);
+    log_.clear();
+    killAll();
+    frames(c.framesAfter);
+    EXPECT_FLOAT_EQ(gm().currentGameTime, 0.0f);
+    EXPECT_EQ(log_.count("level complete panel"), c.wins ? 1 : 0);
+  }
 }
 
 // ---------------------------------------------------------------- heads-up display
 
-TEST_F(HuntDriver, DisplaySwitchesTwoSecondsOfGameTimeAfterCompletion) {
-  load(huntScene("", true, true));
-  frames(1);
-  killAll();
-  frames(1);
-  // The screen object is inactive, so it is found through its component.
-  std::vector<Component*> screens;
-  runtime().collect(TypeInfo::of<LoadingScript>(), screens, false);
-  ASSERT_EQ(screens.size(), 1u);
-  SceneObject* complete = &screens[0]->object();
-  ASSERT_NE(complete, nullptr);
-  runFor(1.9);
-  EXPECT_TRUE(hud().object().ownActive());
-  EXPECT_FALSE(complete->ownActive());
-  // Delayed calls wait while the game is stopped.
-  runtime().setTimeScale(0);
-  runFor(3.0);
-  EXPECT_FALSE(complete->ownActive());
-  runtime().setTimeScale(1);
-  runFor(0.2);
-  EXPECT_TRUE(complete->ownActive());
-  EXPECT_FALSE(runtime().find("HUD"));  // replaced (not a sub-menu)
-  EXPECT_EQ(log_.count("Switch"), 1);
-}
-
-TEST_F(HuntDriver, ExtraTimeOfferFollowsWithoutADelayOfItsOwn) {
-  load(huntScene("", true, true));
-  frames(1);
-  gm().currentGameTime = 0.25f;
-  frames(1);
-  ASSERT_EQ(log_.count("Time Video Panel"), 1);
-  // The delayed call of 0 s is due in the same frame; the manager shows the screen on the next.
-  EXPECT_EQ(log_.count("Switch"), 1);
-  std::vector<Component*> screens;
-  runtime().collect(TypeInfo::of<LoadingScript>(), screens, false);
-  ASSERT_EQ(screens.size(), 1u);
-  EXPECT_FALSE(screens[0]->object().ownActive());
-  frames(1);
-  EXPECT_TRUE(screens[0]->object().ownActive());
-}
-
-TEST_F(HuntDriver, LevelFailedSwitchesThreeTenthsOfASecondOfGameTimeLater) {
-  load(huntScene("", true, true));
-  frames(1);
-  hud().LevelFailed = hud().LevelComplete;
-  std::vector<Component*> screens;
-  runtime().collect(TypeInfo::of<LoadingScript>(), screens, false);
-  ASSERT_EQ(screens.size(), 1u);
-  SceneObject* failed = &screens[0]->object();
-  hud().OnLevelFailed();
-  EXPECT_EQ(log_.count("level fail"), 1);
-  runtime().setTimeScale(0);  // waits while the game is stopped
-  runFor(1.0);
-  EXPECT_FALSE(failed->ownActive());
-  runtime().setTimeScale(1);
-  runFor(0.25);
-  EXPECT_FALSE(failed->ownActive());
-  runFor(0.1);
-  EXPECT_TRUE(failed->ownActive());
-  EXPECT_EQ(log_.count("Switch"), 1);
+// Each end of the hunt: the display's line at once, then its screen after a delay of game time
+// (waiting while the game is stopped), in place of the display, by one switch.
+TEST_F(HuntDriver, EachEndOfTheHuntSwitchesToItsScreenAfterItsDelay) {
+  struct Case {
+    const char* what;
+    std::function<void()> happen;
+    const char* line;
+    double delay;  // seconds of game time; 0: the screen is up on the next frame
+  };
+  const Case cases[] = {
+      {"completion",
+       [this] {
+         killAll();
+         frames(1);
+       },
+       "level complete panel", 2.0},
+      {"extra-time offer",
+       [this] {
+         gm().currentGameTime = 0.25f;
+         frames(1);
+       },
+       "Time Video Panel", 0.0},
+      {"level failed",
+       [this] {
+         hud().LevelFailed = hud().LevelComplete;
+         hud().OnLevelFailed();
+       },
+       "level fail", 0.3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    startRuntime();
+    load(huntScene("", true, true));
+    frames(1);
+    // The screen object is inactive, so it is found through its component.
+    std::vector<Component*> screens;
+    runtime().collect(TypeInfo::of<LoadingScript>(), screens, false);
+    ASSERT_EQ(screens.size(), 1u);
+    SceneObject* screen = &screens[0]->object();
+    log_.clear();
+    c.happen();
+    EXPECT_EQ(log_.count(c.line), 1);
+    if (c.delay > 0) {
+      runtime().setTimeScale(0);
+      runFor(1.0);
+      EXPECT_FALSE(screen->ownActive());
+      runtime().setTimeScale(1);
+      runFor(c.delay - 0.05);
+      EXPECT_TRUE(hud().object().ownActive());
+      EXPECT_FALSE(screen->ownActive());
+      runFor(0.1);
+    } else {
+      // The delayed call of 0 s is due in the same frame; the manager shows the screen on the next.
+      EXPECT_EQ(log_.count("Switch"), 1);
+      EXPECT_FALSE(screen->ownActive());
+      frames(1);
+    }
+    EXPECT_TRUE(screen->ownActive());
+    EXPECT_FALSE(runtime().find("HUD"));  // replaced (not a sub-menu)
+    EXPECT_EQ(log_.count("Switch"), 1);
+  }
 }
 
 TEST_F(HuntDriver, ButtonsSetTheDriverStates) {

@@ -127,6 +127,25 @@ TEST_F(RaycastFireTest, ImpactsMoveWithWhatTheyHit) {
   EXPECT_NEAR(glm::distance(mark->transform().position(), Vec3(5, 0, 9.5f)), 0, 1e-3f);
 }
 
+TEST_F(RaycastFireTest, AnImpactOnAScaledObjectKeepsItsOwnWorldSize) {
+  // A mark of scale 0.08 on a rock of scale 2.5 stays 0.08 in the world (not 0.2), and still
+  // moves with the rock.
+  load(R"({"templates": {"ImpWood": {"name": "impact wood", "scale": [0.08, 0.08, 0.08]}},
+    "objects": [{"name": "Rig", "components": [{"type": "raycastfire", "inaccuracy": 0, "impactwood": "ImpWood"}]},
+      {"name": "Rock", "tag": "wood", "position": [0, 0, 10], "scale": [2.5, 2.5, 2.5],
+       "components": [{"type": "BoxCollider", "size": [1, 1, 1]}]}]})");
+  frames(1);
+  object("Rig").get<raycastfire>()->fire();
+  SceneObject* mark = runtime().find("impact wood 1");
+  ASSERT_NE(mark, nullptr);
+  EXPECT_EQ(mark->transform().parent(), &object("Rock").transform());
+  const Vec3 size = mark->transform().worldScale();
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(size[i], 0.08f, 1e-5f);
+  EXPECT_NEAR(glm::distance(mark->transform().position(), Vec3(0, 0, 8.75f)), 0, 1e-3f);
+  object("Rock").transform().setPosition(Vec3(5, 0, 10));
+  EXPECT_NEAR(glm::distance(mark->transform().position(), Vec3(5, 0, 8.75f)), 0, 1e-3f);
+}
+
 TEST_F(RaycastFireTest, ImpactsAreTurnedByWholeDegreesWithinTheQuarterTurns) {
   scene(targetJson("wood"));
   // Up along the normal (0, 0, -1) first; what remains is the turn about that up.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "platform/render/Camera.h"
 
@@ -21,56 +22,43 @@ CameraView cameraAt(const Vec3& position, float pitch, float yaw) {
 
 struct ScreenCase {
   const char* what;
+  Vec3 eye;
   float pitch;
   float yaw;
   Vec3 point;
-  Vec2 expected;  // pixels, origin top-left
+  std::optional<Vec2> expected;  // pixels, origin top-left; none for a point behind the camera
 };
 
 TEST(Camera, PointsLandWhereTheFrameSays) {
   const float t30 = std::tan(glm::radians(30.0f));  // half the 60-degree vertical view
+  const Vec3 o(0.0f);
   const ScreenCase cases[] = {
-      {"straight ahead", 0, 0, Vec3(0, 0, 5), Vec2(kW / 2, kH / 2)},
-      {"right is right", 0, 0, Vec3(5 * t30 * kW / kH, 0, 5), Vec2(kW, kH / 2)},
-      {"up is up", 0, 0, Vec3(0, 5 * t30, 5), Vec2(kW / 2, 0)},
-      {"yaw 90 looks along +x", 0, 90, Vec3(7, 0, 0), Vec2(kW / 2, kH / 2)},
-      {"yaw -90 looks along -x", 0, -90, Vec3(-7, 0, 0), Vec2(kW / 2, kH / 2)},
-      {"pitch 30 looks down", 30, 0, Vec3(0, -std::sin(glm::radians(30.0f)) * 4, std::cos(glm::radians(30.0f)) * 4),
+      {"straight ahead", o, 0, 0, Vec3(0, 0, 5), Vec2(kW / 2, kH / 2)},
+      {"right is right", o, 0, 0, Vec3(5 * t30 * kW / kH, 0, 5), Vec2(kW, kH / 2)},
+      {"up is up", o, 0, 0, Vec3(0, 5 * t30, 5), Vec2(kW / 2, 0)},
+      {"yaw 90 looks along +x", o, 0, 90, Vec3(7, 0, 0), Vec2(kW / 2, kH / 2)},
+      {"yaw -90 looks along -x", o, 0, -90, Vec3(-7, 0, 0), Vec2(kW / 2, kH / 2)},
+      // Turned right, the old forward (+z) is on the left: 1 to the side at a depth of 5.
+      {"turned right, +z is left", o, 0, 90, Vec3(5, 0, 1), Vec2(kW / 2 - 0.2f / (t30 * kW / kH) * kW / 2, kH / 2)},
+      {"pitch 30 looks down", o, 30, 0, Vec3(0, -std::sin(glm::radians(30.0f)) * 4, std::cos(glm::radians(30.0f)) * 4),
        Vec2(kW / 2, kH / 2)},
-      {"pitch then yaw", 20, 45,
+      {"pitch then yaw", o, 20, 45,
        Vec3(std::sin(glm::radians(45.0f)) * std::cos(glm::radians(20.0f)), -std::sin(glm::radians(20.0f)),
             std::cos(glm::radians(45.0f)) * std::cos(glm::radians(20.0f))) *
            9.0f,
        Vec2(kW / 2, kH / 2)},
+      {"the camera's position moves the view", Vec3(10, 2, -3), 0, 0, Vec3(10, 2, 4), Vec2(kW / 2, kH / 2)},
+      {"behind is not on screen", o, 0, 0, Vec3(0, 0, -5), std::nullopt},
+      {"behind a turned camera", o, 0, 90, Vec3(-3, 0, 0.5f), std::nullopt},
   };
   for (const ScreenCase& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::optional<Vec2> p = worldToScreen(cameraAt(Vec3(0.0f), c.pitch, c.yaw), kW, kH, c.point);
-    ASSERT_TRUE(p.has_value());
-    EXPECT_NEAR(p->x, c.expected.x, 0.05f);
-    EXPECT_NEAR(p->y, c.expected.y, 0.05f);
+    const std::optional<Vec2> p = worldToScreen(cameraAt(c.eye, c.pitch, c.yaw), kW, kH, c.point);
+    ASSERT_EQ(p.has_value(), c.expected.has_value());
+    if (!p) continue;
+    EXPECT_NEAR(p->x, c.expected->x, 0.05f);
+    EXPECT_NEAR(p->y, c.expected->y, 0.05f);
   }
-}
-
-TEST(Camera, PointsBehindAreNotOnScreen) {
-  EXPECT_FALSE(worldToScreen(cameraAt(Vec3(0.0f), 0, 0), kW, kH, Vec3(0, 0, -5)).has_value());
-  EXPECT_FALSE(worldToScreen(cameraAt(Vec3(0.0f), 0, 90), kW, kH, Vec3(-3, 0, 0.5f)).has_value());
-}
-
-TEST(Camera, TurnedRightTheOldForwardIsOnTheLeft) {
-  // Yawed 90 degrees the camera looks along +x, so +z (where it looked before) is to its left.
-  const std::optional<Vec2> p = worldToScreen(cameraAt(Vec3(0.0f), 0, 90), kW, kH, Vec3(5, 0, 1));
-  ASSERT_TRUE(p.has_value());
-  EXPECT_LT(p->x, kW / 2 - 10.0f);
-  EXPECT_NEAR(p->y, kH / 2, 1e-3f);
-}
-
-TEST(Camera, CameraPositionMovesTheView) {
-  const CameraView c = cameraAt(Vec3(10, 2, -3), 0, 0);
-  const std::optional<Vec2> p = worldToScreen(c, kW, kH, Vec3(10, 2, 4));
-  ASSERT_TRUE(p.has_value());
-  EXPECT_NEAR(p->x, kW / 2, 1e-3f);
-  EXPECT_NEAR(p->y, kH / 2, 1e-3f);
 }
 
 TEST(Camera, DepthRunsFromNearToFar) {

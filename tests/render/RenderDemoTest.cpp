@@ -1,10 +1,9 @@
 // The window build's picture: a hunting scene drawn through SDL2 and OpenGL ES 3.0, read back
-// and checked. Needs a display (run under xvfb-run); without one every case here is skipped.
-// SKYHUNT_SCREENSHOT_DIR=folder also keeps the hunt picture there; SKYHUNT_RENDER_DEMO_SECONDS=n
-// runs the scene animated in the window for n seconds.
+// and checked. Needs a display: ctest runs these under xvfb-run (render_under_xvfb).
+// SKYHUNT_SCREENSHOT_DIR=folder also keeps the hunt picture there. To watch a hunting ground
+// moving in a window, run the game: tools/play.sh --scene RenderDemo.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <glm/gtc/matrix_transform.hpp>
@@ -235,7 +234,10 @@ class RenderTest : public ::testing::Test {
   }
   void SetUp() override {
     if (window_ == nullptr) {
-      GTEST_SKIP() << (openError_.empty() ? "no display (DISPLAY is not set)" : "no GL window: " + openError_);
+      const std::string why = openError_.empty() ? "no display (DISPLAY is not set)" : "no GL window: " + openError_;
+      // Under the virtual display of the test command a missing window is a fault, not a skip.
+      if (std::getenv("SKYHUNT_REQUIRE_DISPLAY")) FAIL() << why;
+      GTEST_SKIP() << why;
     }
     ASSERT_TRUE(initError_.empty()) << initError_;
     window_->drawableSize(w_, h_);
@@ -583,27 +585,6 @@ TEST_F(RenderTest, StatsCoverTheLastFrame) {
   EXPECT_GT(renderer_->stats().cpuSeconds, 0.0);
   EXPECT_EQ(renderer_->stats().drawCalls, 1);
   EXPECT_EQ(renderer_->stats().triangles, 2);
-}
-
-TEST_F(RenderTest, AnimatedDemo) {
-  const char* seconds = std::getenv("SKYHUNT_RENDER_DEMO_SECONDS");
-  if (seconds == nullptr) GTEST_SKIP() << "set SKYHUNT_RENDER_DEMO_SECONDS to watch the scene";
-  HuntScene scene;
-  scene.build(*renderer_);
-  const auto start = std::chrono::steady_clock::now();
-  const double length = std::atof(seconds);
-  for (bool running = true; running;) {
-    for (const WindowEvent& e : window_->pollEvents()) {
-      if (e.type == WindowEventType::Quit || (e.type == WindowEventType::KeyDown && e.key == KeyEscape))
-        running = false;
-      if (e.type == WindowEventType::KeyDown && e.key == 'f') window_->toggleFullscreen();
-    }
-    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (t > length) running = false;
-    window_->drawableSize(w_, h_);
-    scene.draw(*renderer_, w_, h_, static_cast<float>(t));
-    window_->swapBuffers();
-  }
 }
 
 }  // namespace

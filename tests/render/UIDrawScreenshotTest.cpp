@@ -1,6 +1,6 @@
 // The interface as the window draws it: a menu of every widget kind, a hunt display with the
 // on-screen touch controls, the full-screen ad cards and a banner, at 1280x720 and 2400x1080.
-// Needs a display (run under xvfb-run); without one every case here is skipped.
+// Needs a display: ctest runs these under xvfb-run (render_under_xvfb).
 // SKYHUNT_SCREENSHOT_DIR=folder keeps the pictures there.
 #include <gtest/gtest.h>
 
@@ -152,7 +152,12 @@ class UIScreenshots : public skytest::RuntimeTest, public ::testing::WithParamIn
   void SetUp() override {
     RuntimeTest::SetUp();
     const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') GTEST_SKIP() << "no display (DISPLAY is not set)";
+    // Under the virtual display of the test command a missing window is a fault, not a skip.
+    const bool required = std::getenv("SKYHUNT_REQUIRE_DISPLAY") != nullptr;
+    if (display == nullptr || *display == '\0') {
+      if (required) FAIL() << "no display (DISPLAY is not set)";
+      GTEST_SKIP() << "no display (DISPLAY is not set)";
+    }
     WindowSettings settings;
     settings.title = "Skyhunt interface check";
     settings.width = GetParam().first;
@@ -161,7 +166,10 @@ class UIScreenshots : public skytest::RuntimeTest, public ::testing::WithParamIn
     settings.vsync = false;
     std::string error;
     window_ = std::make_unique<Window>();
-    if (!window_->open(settings, &error)) GTEST_SKIP() << "no GL window: " << error;
+    if (!window_->open(settings, &error)) {
+      if (required) FAIL() << "no GL window: " << error;
+      GTEST_SKIP() << "no GL window: " << error;
+    }
     renderer_ = std::make_unique<Renderer>();
     ASSERT_TRUE(renderer_->init(&error)) << error;
     window_->drawableSize(w_, h_);

@@ -34,7 +34,7 @@ bool haveXvfb() { return std::system("command -v xvfb-run > /dev/null 2>&1") == 
 GameRun runGame(const std::string& args) {
   const std::string command =
       std::string("xvfb-run -a -s '-screen 0 2560x1440x24' '") + SKYHUNT_GAME_BINARY + "' " + args + " 2>&1";
-  const int lock = open("/tmp/skyhunt-xvfb.lock", O_CREAT | O_RDWR, 0666);
+  const int lock = open(SKYHUNT_XVFB_LOCK, O_CREAT | O_RDWR, 0666);
   if (lock >= 0) flock(lock, LOCK_EX);
   GameRun run;
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -100,33 +100,61 @@ TEST_F(WindowRun, StartsAtTheLogoAndReachesTheMainMenu) {
   EXPECT_GT(distinctColours(image), 8u) << "the main menu came out blank";
 }
 
+// The hunting ground drawn at phone size in few calls: the render demo and a real hunt (the
+// first environment's Crow, level 8) with its quarry, player, gun and display.
 TEST_F(WindowRun, HuntPictureIsDrawnInFewCallsAtPhoneSize) {
-  const GameRun run = runGame(base() + " --scene RenderDemo --size 2400x1080 --stats --screenshot '" +
-                              shot("hunt.png") + "' --frames 30");
-  ASSERT_EQ(run.exitCode, 0) << run.output;
-  Image image;
-  std::string error;
-  ASSERT_TRUE(readImage(shot("hunt.png"), image, &error)) << error;
-  ASSERT_EQ(image.width, 2400);
-  ASSERT_EQ(image.height, 1080);
-  EXPECT_GT(distinctColours(image), 500u) << "the hunting ground came out flat";
-  // Sky above (blue over red), grass below (green over blue).
-  const auto at = [&](int x, int y) {
-    const std::size_t i =
-        (static_cast<std::size_t>(y) * 2400u + static_cast<std::size_t>(x)) * static_cast<std::size_t>(image.channels);
-    return Vec3(image.pixels[i], image.pixels[i + 1], image.pixels[i + 2]);
-  };
-  EXPECT_GT(at(1200, 40).z, at(1200, 40).x + 40.0f);
-  EXPECT_GT(at(300, 1000).y, at(300, 1000).z + 40.0f);
+  for (const char* start : {"--scene RenderDemo", "--hunt 1:1:7"}) {
+    SCOPED_TRACE(start);
+    const GameRun run =
+        runGame(base() + " " + start + " --size 2400x1080 --stats --screenshot '" + shot("hunt.png") + "' --frames 30");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    Image image;
+    std::string error;
+    ASSERT_TRUE(readImage(shot("hunt.png"), image, &error)) << error;
+    ASSERT_EQ(image.width, 2400);
+    ASSERT_EQ(image.height, 1080);
+    EXPECT_GT(distinctColours(image), 500u) << "the hunting ground came out flat";
+    // Sky above (blue over red), grass below (green over blue).
+    const auto at = [&](int x, int y) {
+      const std::size_t i = (static_cast<std::size_t>(y) * 2400u + static_cast<std::size_t>(x)) *
+                            static_cast<std::size_t>(image.channels);
+      return Vec3(image.pixels[i], image.pixels[i + 1], image.pixels[i + 2]);
+    };
+    EXPECT_GT(at(600, 150).z, at(600, 150).x + 40.0f);
+    EXPECT_GT(at(300, 1040).y, at(300, 1040).z + 40.0f);
 
-  // Ten birds, two animals, a wood, stones, the ground, the sky and the gun: one call per mesh.
-  std::smatch m;
-  const std::regex line(R"(\[stats\] draw calls (\d+), frame ([0-9.]+) ms)");
-  ASSERT_TRUE(std::regex_search(run.output, m, line)) << run.output;
-  const int calls = std::stoi(m[1]);
-  EXPECT_GT(calls, 5);
-  EXPECT_LE(calls, 60);
-  EXPECT_GT(std::stod(m[2]), 0.0);
+    // Birds, animals, a wood, stones, the ground, the sky, the gun and the display: one call per
+    // mesh or interface batch, not one per object.
+    std::smatch m;
+    const std::regex line(R"(\[stats\] draw calls (\d+), frame ([0-9.]+) ms)");
+    ASSERT_TRUE(std::regex_search(run.output, m, line)) << run.output;
+    const int calls = std::stoi(m[1]);
+    EXPECT_GT(calls, 5);
+    EXPECT_LE(calls, 60);
+    EXPECT_GT(std::stod(m[2]), 0.0);
+  }
+}
+
+// --seed: the spread of the shots and the turn of their marks come from the game's random
+// numbers, so five shots at the ground leave the same picture under one seed and another under
+// another.
+TEST_F(WindowRun, TheSameSeedRepeatsARunAndAnotherChangesWhatIsRandom) {
+  dir_.write("ground.txt",
+             "0.10 look 0 -60\n0.20 call Camera fire\n0.25 call Camera fire\n0.30 call Camera fire\n"
+             "0.35 call Camera fire\n0.40 call Camera fire\n");
+  const auto picture = [&](int seed, const char* name) {
+    const GameRun run = runGame(base() + " --hunt 1:1:0 --seed " + std::to_string(seed) + " --script '" +
+                                shot("ground.txt") + "' --screenshot '" + shot(name) + "' --frames 40");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    Image image;
+    std::string error;
+    EXPECT_TRUE(readImage(shot(name), image, &error)) << error;
+    return image.pixels;
+  };
+  const auto first = picture(1, "seed1.png");
+  ASSERT_FALSE(first.empty());
+  EXPECT_TRUE(picture(1, "seed1-again.png") == first);
+  EXPECT_FALSE(picture(2, "seed2.png") == first);
 }
 
 TEST_F(WindowRun, AScreenshotThatCannotBeWrittenFailsNamingTheFile) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <random>
+#include <utility>
 
 #include "platform/ads/AdState.h"
 
@@ -56,6 +57,7 @@ struct NetworkState {
   std::vector<PendingLoad> pending;          // in order of request
   std::vector<std::function<void()>> queue;  // events waiting for the next pump
   std::optional<OnScreen> showing;
+  StatePtr nextVideo;                       // a video shown while another ad was up: it comes on when that one closes
   std::vector<std::weak_ptr<AdState>> ads;  // every ad made, oldest first
   int screenWidth = 1280;
   int screenHeight = 720;
@@ -95,7 +97,18 @@ void dropPending(const StatePtr& ad) {
   ad->ticket = 0;
 }
 
-// Delivers the end of the ad on screen: a video that ran its full time pays first.
+// Puts `ad` on screen now.
+void putOnScreen(const StatePtr& ad) {
+  NetworkState& n = net();
+  const bool video = ad->kind == AdKind::RewardedVideo;
+  n.showing = OnScreen{ad, n.now, video ? n.settings.videoDuration : n.settings.interstitialDuration,
+                       Reward{n.settings.rewardAmount, n.settings.rewardType}};
+  post(ad, &AdState::opening);
+  if (video) post(ad, &AdState::started);
+}
+
+// Delivers the end of the ad on screen: a video that ran its full time pays first. A video that
+// was waiting behind it comes on at once.
 void finishShowing(bool completed) {
   NetworkState& n = net();
   if (!n.showing) return;
@@ -103,6 +116,7 @@ void finishShowing(bool completed) {
   n.showing.reset();
   if (completed && s.ad->kind == AdKind::RewardedVideo) post<const Reward&>(s.ad, &AdState::rewarded, s.reward);
   post(s.ad, &AdState::closed);
+  if (StatePtr next = std::exchange(n.nextVideo, nullptr); next && !next->destroyed) putOnScreen(next);
 }
 
 bool showingTimeUp() {
@@ -163,14 +177,19 @@ void Network::load(const StatePtr& ad, const AdLoadRequest& /*request*/) {
 
 void Network::show(const StatePtr& ad) {
   NetworkState& n = net();
-  if (ad->phase != Phase::Loaded || n.showing) return;
+  if (ad->phase != Phase::Loaded) return;
   if (ad->kind != AdKind::Interstitial && ad->kind != AdKind::RewardedVideo) return;
-  bool video = ad->kind == AdKind::RewardedVideo;
+  if (n.showing) {
+    // As a real network does: a video asked for behind another ad plays as soon as that one
+    // closes (it is used up now, so it is never shown, or paid for, twice). An interstitial
+    // waits for no one and stays loaded.
+    if (ad->kind != AdKind::RewardedVideo || n.nextVideo || n.showing->ad == ad) return;
+    ad->phase = Phase::Idle;
+    n.nextVideo = ad;
+    return;
+  }
   ad->phase = Phase::Idle;  // used up by showing it
-  n.showing = OnScreen{ad, n.now, video ? n.settings.videoDuration : n.settings.interstitialDuration,
-                       Reward{n.settings.rewardAmount, n.settings.rewardType}};
-  post(ad, &AdState::opening);
-  if (video) post(ad, &AdState::started);
+  putOnScreen(ad);
 }
 
 void Network::cancel(const StatePtr& ad) {
@@ -205,6 +224,7 @@ void AdNetwork::reset() {
   n.pending.clear();
   n.queue.clear();
   n.showing.reset();
+  n.nextVideo.reset();
   n.screenWidth = 1280;
   n.screenHeight = 720;
   for (const auto& w : n.ads) {
@@ -281,6 +301,14 @@ std::optional<ShowingAd> AdNetwork::showing() {
 
 void AdNetwork::closeShowing() {
   if (net().showing) finishShowing(showingTimeUp());
+}
+
+bool AdNetwork::backKey() {
+  NetworkState& n = net();
+  if (!n.showing) return false;
+  // An interstitial closes as its close control would; a video only once its countdown has run.
+  if (n.showing->ad->kind != AdKind::RewardedVideo || showingTimeUp()) finishShowing(showingTimeUp());
+  return true;
 }
 
 void AdNetwork::clickShowing() {

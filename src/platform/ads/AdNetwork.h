@@ -78,6 +78,10 @@ class AdNetwork {
   static std::optional<ShowingAd> showing();
   // The player closes the full-screen ad (a video closed before its end pays nothing).
   static void closeShowing();
+  // The back key while a full-screen ad is up belongs to the ad: it closes an interstitial, and a
+  // rewarded video once its countdown has run out (before that it does nothing). True when an ad
+  // was up and took the key, so that nothing under the card sees it.
+  static bool backKey();
   // The player taps the full-screen ad: it leaves the application.
   static void clickShowing();
 

@@ -25,7 +25,8 @@ class AdRewardedVideo {
   // Whether a video has arrived and has not been shown yet.
   bool isLoaded() const;
   // Plays the loaded video (opening, started; rewarded at its end; closed). Does nothing when not
-  // loaded or while another full-screen ad is up.
+  // loaded. While another full-screen ad is up the video is used up at once and plays as soon as
+  // that ad closes.
   void show();
 
   // The ad unit id of the last load.

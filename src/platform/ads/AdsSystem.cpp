@@ -4,6 +4,7 @@
 
 #include "platform/ads/AdNetwork.h"
 #include "platform/core/Runtime.h"
+#include "platform/device/Device.h"
 
 namespace sky {
 
@@ -13,7 +14,11 @@ class AdsSystem : public Subsystem {
  public:
   // The network lives for the whole process, while each runtime's real time starts at 0: a new
   // runtime restarts the network's clock, keeping what is in flight as far from done as it was.
-  explicit AdsSystem(Runtime& rt) : rt_(rt) { AdNetwork::restartClock(rt.time().realTime); }
+  explicit AdsSystem(Runtime& rt) : rt_(rt) {
+    AdNetwork::restartClock(rt.time().realTime);
+    // While a full-screen ad is up the back key is the ad's, whoever presses it (window or script).
+    rt.device().setKeyGate([](int code) { return code == Key::Escape && AdNetwork::backKey(); });
+  }
   void frameBegin() override { AdNetwork::pump(rt_.time().realTime); }
 
  private:

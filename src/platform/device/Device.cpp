@@ -1,18 +1,17 @@
 #include "platform/device/Device.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
+#include <SDL.h>
 
+#include <cctype>
 #include <chrono>
 #include <optional>
 
 #include "platform/device/Log.h"
 
-extern char** environ;
-
 namespace sky {
 
 void Device::pressKey(int code) {
+  if (keyGate_ && !held_.count(code) && keyGate_(code)) return;
   if (!held_.count(code)) down_.insert(code);
   held_.insert(code);
 }
@@ -20,28 +19,41 @@ void Device::pressKey(int code) {
 void Device::releaseKey(int code) { held_.erase(code); }
 
 bool Device::isSafeWebAddress(std::string_view url) {
-  const bool http = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
-  if (!http || url.size() > 2048) return false;
+  std::size_t rest = 0;
+  if (url.rfind("http://", 0) == 0)
+    rest = 7;
+  else if (url.rfind("https://", 0) == 0)
+    rest = 8;
+  if (rest == 0 || url.size() > 2048) return false;
   for (char c : url)
     if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;  // no spaces or controls
+  // The host: what stands between the scheme and the path, less any user part and port.
+  std::string_view authority = url.substr(rest, url.find_first_of("/?#", rest) - rest);
+  if (const auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+  if (!authority.empty() && authority.front() == '[') return authority.find(']') > 1;  // [::1]
+  const std::string_view host = authority.substr(0, authority.find(':'));
+  if (host.empty()) return false;
+  for (char c : host)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_' ||
+          static_cast<unsigned char>(c) >= 0x80))
+      return false;
   return true;
 }
 
 bool Device::openURL(std::string_view url) {
   if (!isSafeWebAddress(url)) {
-    Log::warning("Refused to open a web address that is not http or https: " + std::string(url.substr(0, 200)));
+    Log::warning("Refused to open a web address that is not http or https with a host: " +
+                 std::string(url.substr(0, 200)));
     return false;
   }
   opened_.emplace_back(url);
   Log::info("Open URL: " + std::string(url));
   if (!launchBrowser_) return true;
-  // Started directly (no shell), so the address is one argument and never a command.
-  std::string arg(url);
-  char prog[] = "xdg-open";
-  char* argv[] = {prog, arg.data(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
-    Log::warning("Could not start the browser for " + arg);
+  // SDL hands the address to the system browser as one argument (no shell) and waits for what it
+  // started, so nothing is left behind however often the player opens a page.
+  const std::string arg(url);
+  if (SDL_OpenURL(arg.c_str()) != 0) {
+    Log::warning("Could not open the browser for " + arg + ": " + SDL_GetError());
     return false;
   }
   return true;

@@ -3,6 +3,7 @@
 // the local clock and random numbers.
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -30,6 +31,9 @@ class Device {
 
   // ---- keys (fed by the window or the scripted input) ----
   void pressKey(int code);
+  // Something over the whole game (a full-screen ad) may take a key before anything else sees it:
+  // a key the gate takes is neither down nor held.
+  void setKeyGate(std::function<bool(int)> gate) { keyGate_ = std::move(gate); }
   void releaseKey(int code);
   // Went down during this frame.
   bool keyDown(int code) const { return down_.count(code) != 0; }
@@ -44,11 +48,12 @@ class Device {
   void setPointerVisible(bool on) { pointerVisible_ = on; }
 
   // ---- web addresses ----
-  // Opens an http or https address in the browser, started without a shell; other
-  // schemes are refused. Returns whether it was handed to the browser.
+  // Opens an http or https address that names a host in the system browser (window build) or
+  // only logs it (headless); other addresses are refused. Returns whether it was taken.
   bool openURL(std::string_view url);
   // Addresses that were opened (headless runs only record and log them).
   const std::vector<std::string>& openedURLs() const { return opened_; }
+  // The window build hands addresses to the browser; a headless run only records and logs them.
   void setLaunchBrowser(bool on) { launchBrowser_ = on; }
   static bool isSafeWebAddress(std::string_view url);
 
@@ -60,6 +65,7 @@ class Device {
   SleepTimeout sleep_ = SleepTimeout::System;
   bool busy_ = false;
   std::set<int> down_, held_;
+  std::function<bool(int)> keyGate_;
   bool pointerLocked_ = false;
   bool pointerVisible_ = true;
   std::vector<std::string> opened_;
