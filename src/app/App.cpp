@@ -7,14 +7,18 @@
 #include <vector>
 
 #include "app/Options.h"
+#include "app/ReportCommand.h"
 #include "app/SaveCommand.h"
 #include "app/Session.h"
+#include "bot/HunterBot.h"
+#include "bot/Loadout.h"
 #include "hunt/HuntStart.h"
 #include "platform/core/Scenes.h"
 #include "platform/device/DataDir.h"
 #include "platform/device/Device.h"
 #include "platform/device/Log.h"
 #include "platform/input/ScriptedInput.h"
+#include "rewards/AdsService.h"
 #include "state/DataCentre.h"
 
 namespace sky {
@@ -59,6 +63,12 @@ int Session::start() {
     // The stored game comes in before any scene runs, as the logo scene would load it: a run
     // that starts elsewhere must not save defaults over the player's progress.
     DataCentre::Load();
+    if (options_.hunt && !AdsService::Instance()) {
+      // A hunt picked from the menus finds the advertising service that start-up leaves
+      // running; one started from the command line gets its own, so its extra-time video works.
+      AdsService* ads = runtime_->create("Ads")->add<AdsService>();
+      ads->rewardedAdID = "hunt-video";
+    }
     scenes.loadNow(scene);
   } catch (const SceneError& e) {
     std::fprintf(stderr, "skyhunt: %s\n", e.what());
@@ -80,10 +90,60 @@ int runHeadless(Session& s) {
   return 0;
 }
 
+namespace {
+
+// The clock, the loadout, the bot and the recording of one run.
+int prepareRun(const Options& o, Session& session, ScriptedInput& script) {
+  // The moment the run starts at: --now, else the script's own, else (when recording) the real
+  // one, written into the recording so that its replay sees the same dates.
+  std::optional<long long> start = o.now ? o.now : script.startMoment();
+  if (!start && !o.recordFile.empty()) start = Clock::nowSeconds();
+  if (start) Clock::runFrom(*start, 0.0);
+
+  LoadoutKeeper* keeper = session.runtime().system<LoadoutKeeper>();
+  script.onLoadout = [keeper](const std::vector<std::string>& guns) {
+    if (keeper) keeper->set(guns);
+  };
+  std::string loadout = o.loadout;
+  if (loadout.empty() && o.autoplay) loadout = "owned";  // the bot hunts with the guns the save owns
+  // A recording starts with the moment the run starts at, run as a command of its own so that
+  // the replay logs the same lines.
+  auto opening = std::make_shared<std::vector<std::string>>();
+  if (!o.recordFile.empty() && start && !script.startMoment()) opening->push_back("now " + formatLocalMoment(*start));
+  std::shared_ptr<HunterBot> bot;
+  if (o.autoplay) bot = std::make_shared<HunterBot>(o.seed.value_or(0));
+  if (!loadout.empty() || bot || !opening->empty()) {
+    script.liveSource = [bot, loadout, opening](std::vector<std::string>& lines) mutable {
+      if (opening) {
+        lines = *opening;
+        if (!loadout.empty()) {
+          LoadoutKind kind = LoadoutKind::Owned;
+          parseLoadoutKind(loadout, kind);
+          std::string line = "loadout";
+          for (const std::string& g : loadoutGuns(kind)) line += " " + g;
+          lines.push_back(line);
+        }
+      }
+      opening.reset();
+      if (bot) bot->decide(lines);
+    };
+  }
+  if (!o.recordFile.empty() && !script.record(o.recordFile, "skyhunt " + o.commandLine)) {
+    std::fprintf(stderr, "skyhunt: cannot write the recording '%s'\n", o.recordFile.c_str());
+    return 2;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int runApp(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "save") {
     return runSaveCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
+  }
+  if (!args.empty() && args[0] == "report") {
+    return runReportCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
   }
   Options o;
   std::string error;
@@ -117,13 +177,13 @@ int runApp(int argc, char** argv) {
   });
 
   Session session(o);
+  ScriptedInput* script = session.runtime().system<ScriptedInput>();
+  if (!script) {
+    std::fprintf(stderr, "skyhunt: this build has no scripted input\n");
+    return 2;
+  }
   if (!o.scriptFile.empty()) {
     // Read before the first scene, so a broken script stops the run before anything happens.
-    ScriptedInput* script = session.runtime().system<ScriptedInput>();
-    if (!script) {
-      std::fprintf(stderr, "skyhunt: %s: this build has no scripted input\n", o.scriptFile.c_str());
-      return 2;
-    }
     try {
       script->load(o.scriptFile);
     } catch (const ScriptError& e) {
@@ -131,8 +191,10 @@ int runApp(int argc, char** argv) {
       return 2;
     }
   }
+  if (int code = prepareRun(o, session, *script)) return code;
   if (int code = session.start()) return code;
   const int code = o.headless ? runHeadless(session) : runWindow(session);
+  script->finishRecording();
   std::fflush(stdout);
   return code;
 }

@@ -90,6 +90,11 @@ class Clock {
   static void setFixed(std::int64_t secondsSinceEpoch);
   static void clearFixed();
   static void advance(std::int64_t seconds);
+  // The clock reads `seconds` at the run's time `runTime` and follows the run's own time from
+  // there (a headless run's virtual clock, so a replay sees the same dates).
+  static void runFrom(std::int64_t seconds, double runTime);
+  // Called every frame with the run's time; nothing unless runFrom was called.
+  static void followRunTime(double runTime);
 };
 
 }  // namespace sky
