@@ -132,6 +132,7 @@ int prepareRun(const Options& o, Session& session, ScriptedInput& script) {
     std::fprintf(stderr, "skyhunt: cannot write the recording '%s'\n", o.recordFile.c_str());
     return 2;
   }
+  if (!o.recordFile.empty()) script.recordPlayerDevices();
   return 0;
 }
 

@@ -34,6 +34,8 @@ class Device {
   // Went down during this frame.
   bool keyDown(int code) const { return down_.count(code) != 0; }
   bool keyHeld(int code) const { return held_.count(code) != 0; }
+  // The keys that went down during this frame.
+  const std::set<int>& keysDown() const { return down_; }
   // Clears this frame's key-down events (the runtime calls it at the end of each frame).
   void endFrame() { down_.clear(); }
 

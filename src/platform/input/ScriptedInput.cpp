@@ -143,9 +143,11 @@ std::vector<ScriptCommand> parseScript(std::string_view text, const std::string&
       if (std::fabs(d) > kMaxInputValue) fail("'" + s + "' is out of range (at most 1000000 either way)");
       return static_cast<float>(d);
     };
-    if (verb == "press") {
-      need(3, "press <object>");
-      c.kind = ScriptCommand::Kind::Press;
+    if (verb == "press" || verb == "down" || verb == "up") {
+      need(3, (verb + " <object>").c_str());
+      c.kind = verb == "press"  ? ScriptCommand::Kind::Press
+               : verb == "down" ? ScriptCommand::Kind::Down
+                                : ScriptCommand::Kind::Up;
       c.name = w[2];
     } else if (verb == "axis") {
       need(4, "axis <axis> <value>");
@@ -199,7 +201,7 @@ std::vector<ScriptCommand> parseScript(std::string_view text, const std::string&
       c.guns.assign(w.begin() + 2, w.end());
     } else {
       fail("unknown command '" + verb +
-           "' (press, axis, hold, release, tap, key, look, call, print, now, loadout, end)");
+           "' (press, down, up, axis, hold, release, tap, key, look, call, print, now, loadout, end)");
     }
     std::string shown;
     for (std::size_t i = 1; i < w.size(); ++i) {
@@ -246,6 +248,7 @@ void ScriptedInput::frameBegin() {
   if (!r) return;
   lastFrameTime_ = r->time().realTime;
   Clock::followRunTime(r->time().realTime);
+  if (observer) observer();
   runDue(r->time().realTime);
   if (!liveSource) return;
   std::vector<std::string> lines;
@@ -286,16 +289,33 @@ bool ScriptedInput::record(const std::string& path, const std::string& header) {
   return true;
 }
 
+void ScriptedInput::recordPlayerDevices() {
+  Runtime& r = Runtime::current();
+  Controls* controls = r.system<Controls>();
+  Device* device = &r.device();
+  observer = [this, controls, device] {
+    std::vector<std::string> lines;
+    if (controls) controls->deviceChanges(lines);
+    for (int code : device->keysDown()) lines.push_back("key " + std::to_string(code));
+    for (const std::string& line : lines) recordLine(line);
+  };
+  if (ui::UIInput* ui = r.system<ui::UIInput>())
+    ui->onPointerAction = [this](const std::string& line) { recordLine(line); };
+}
+
 void ScriptedInput::finishRecording() {
   if (!record_) return;
-  if (!ended_) recordLine("end");
+  if (!ended_) recordLine("end", lastFrameTime_);
   record_.reset();
 }
 
 void ScriptedInput::recordLine(const std::string& text) {
+  Runtime* r = Runtime::currentOrNull();
+  recordLine(text, r ? r->time().realTime : lastFrameTime_);
+}
+
+void ScriptedInput::recordLine(const std::string& text, double now) {
   if (!record_) return;
-  // Commands run at the start of a frame; `end` after the last one, at that frame's time.
-  const double now = lastFrameTime_;
   // Floored to the microsecond: the command then falls due in the very frame it ran in.
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%.6f", std::floor(now * 1e6) / 1e6);
@@ -314,12 +334,18 @@ void ScriptedInput::apply(const ScriptCommand& c) {
   Runtime& r = Runtime::current();
   Controls* controls = r.system<Controls>();
   switch (c.kind) {
-    case ScriptCommand::Kind::Press: {
+    case ScriptCommand::Kind::Press:
+    case ScriptCommand::Kind::Down:
+    case ScriptCommand::Kind::Up: {
       ui::UIInput* ui = r.system<ui::UIInput>();
       if (!ui)
         Log::warning("script: no interface to press '" + c.name + "' on");
-      else
+      else if (c.kind == ScriptCommand::Kind::Press)
         ui->pressButtonNamed(c.name);
+      else if (c.kind == ScriptCommand::Kind::Down)
+        ui->pointerDownOnNamed(c.name);
+      else
+        ui->pointerUpOnNamed(c.name);
       break;
     }
     case ScriptCommand::Kind::Axis:

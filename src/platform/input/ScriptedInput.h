@@ -8,6 +8,8 @@
 // frame in file order. Times must not decrease. Names with spaces are written in double quotes.
 //
 //   0.5  press PlayButton        # click the interface button on the object named PlayButton
+//   0.5  down FireButton         # a finger down on the button (held buttons), and lifted:
+//   0.9  up FireButton
 //   1.0  axis Horizontal 1       # hold a control axis at a value until changed (0 lets go)
 //   1.0  axis "Mouse X" 0.5
 //   1.0  hold Jump               # hold a control button until released
@@ -46,7 +48,7 @@ class ScriptError : public std::runtime_error {
 };
 
 struct ScriptCommand {
-  enum class Kind { Press, Axis, Hold, Release, Tap, Key, Look, Call, Print, Now, Loadout, End };
+  enum class Kind { Press, Down, Up, Axis, Hold, Release, Tap, Key, Look, Call, Print, Now, Loadout, End };
   double time = 0;
   int line = 0;
   Kind kind = Kind::Press;
@@ -82,6 +84,9 @@ class ScriptedInput : public Subsystem {
   std::function<void(std::vector<std::string>& lines)> liveSource;
   // Runs one command line (without its time) now; returns false for a line that does not read.
   bool runLine(std::string_view line);
+  // Asked at the start of every frame, before any command runs: what the player's own devices
+  // did (the recording of a window run).
+  std::function<void()> observer;
   // Receives the guns of a `loadout` command (the hunt's inventory keeper).
   std::function<void(const std::vector<std::string>& guns)> onLoadout;
   // The moment of a `now` command at time 0: the local date and time the run starts at.
@@ -93,6 +98,9 @@ class ScriptedInput : public Subsystem {
   bool record(const std::string& path, const std::string& header);
   // Writes one command that came from elsewhere (the window's devices) at the frame's time.
   void recordLine(const std::string& text);
+  // Records what the player does with keys, mouse, touches, controllers and the interface's
+  // buttons as the script lines that replay it (the window run's recording).
+  void recordPlayerDevices();
   // Ends the recording with an `end` at the last frame that ran, so the replay stops there too.
   void finishRecording();
   void frameBegin() override;
@@ -100,6 +108,7 @@ class ScriptedInput : public Subsystem {
 
  private:
   void apply(const ScriptCommand& c);
+  void recordLine(const std::string& text, double now);
   static void print(const ScriptCommand& c);
   std::vector<ScriptCommand> commands_;
   std::size_t next_ = 0;
