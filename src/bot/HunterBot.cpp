@@ -22,7 +22,7 @@ constexpr float kPitchSpeed = 0.6f, kPitchSpeedZoomed = 0.25f;
 // Reach of the guns' rays, a little short of their 100 m.
 constexpr float kReach = 85.0f;
 // Quarry farther than this are worth aiming down the sights at.
-constexpr float kZoomBeyond = 25.0f;
+constexpr float kZoomBeyond = 6.0f;
 constexpr float kPi = 3.14159265f;
 
 float degrees(float radians) { return radians * 180.0f / kPi; }

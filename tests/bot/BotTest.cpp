@@ -5,10 +5,13 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "bot/Economy.h"
 #include "store/TempDir.h"
 
@@ -29,8 +32,8 @@ std::string quoted(const std::string& arg) {
   return out + "'";
 }
 
-GameRun runGame(const std::vector<std::string>& args) {
-  std::string cmd = quoted(SKYHUNT_GAME_BINARY);
+GameRun runGame(const std::vector<std::string>& args, const std::string& env = "") {
+  std::string cmd = env + quoted(SKYHUNT_GAME_BINARY);
   for (const std::string& a : args) cmd += " " + quoted(a);
   cmd += " 2>&1 </dev/null";
   FILE* p = ::popen(cmd.c_str(), "r");
@@ -77,12 +80,26 @@ TEST(LevelReport, EveryBirdLevelIsWonWithEveryGun) {
   EXPECT_EQ(countEndings(csv, ",yes"), 210);
 }
 
-// A new player's pistol runs dry on the tenth Duck level: the report says lost and exits 1.
-TEST(LevelReport, ALostLevelFailsTheReport) {
-  const GameRun r = runGame({"report", "levels", "--jobs", "2", "--loadout", "fresh", "--env", "1", "--levels", "10"});
+// Scenes whose first environment gives every level one second: the bot cannot win in the clock
+// (it wins after the extra-time video at best), and the report says so and exits 1.
+TEST(LevelReport, ALevelNotWonInItsClockFailsTheReport) {
+  TempDir scenes;
+  std::filesystem::copy(skytest::projectScenesDir(), scenes.path(), std::filesystem::copy_options::recursive);
+  const std::string hunt = scenes.file("Testing.json");
+  std::string text = readText(hunt);
+  const std::string marker = "{\"type\": \"GameMaster\",";
+  const auto at = text.find(marker);
+  ASSERT_NE(at, std::string::npos);
+  std::string times = "[1";
+  for (int i = 1; i < 24; ++i) times += ", 1";
+  text.insert(at + marker.size(), " \"GameTimeArray\": " + times + "],");
+  std::ofstream(hunt, std::ios::trunc) << text;
+
+  const GameRun r = runGame({"report", "levels", "--jobs", "2", "--env", "1", "--levels", "1"},
+                            "SKYHUNT_SCENES_DIR=" + quoted(scenes.path()) + " ");
   EXPECT_EQ(r.code, 1) << r.output;
-  EXPECT_NE(r.output.find("1:2:9 Duck 10"), std::string::npos);
-  EXPECT_GE(countLines(r.output, " lost"), 1) << r.output;
+  EXPECT_NE(r.output.find("0 of 7 levels won in their clocks"), std::string::npos) << r.output;
+  EXPECT_EQ(countLines(r.output, " yes "), 7) << r.output;  // the extra-time offer came every time
 }
 
 // A bot run recorded, then replayed from its recording on a fresh folder: the same log, the same save.
