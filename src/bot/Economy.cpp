@@ -150,6 +150,8 @@ void writeEconomySvg(const Economy& e, std::ostream& out) {
   for (int i = 0; i <= 210; i += 30)
     out << "<text x=\"" << x(i) << "\" y=\"" << h - bottom + 16 << "\" text-anchor=\"middle\">" << i << "</text>\n";
   out << "<text x=\"" << x(n / 2) << "\" y=\"" << h - 10 << "\" text-anchor=\"middle\">levels won</text>\n";
+  for (int c = 0; c <= maxCoins; c += 20000)
+    out << "<text x=\"" << left - 6 << "\" y=\"" << y(c) + 4 << "\" text-anchor=\"end\">" << c << "</text>\n";
   for (const ShopItem& it : e.items) {
     if (it.price <= 0) continue;
     out << "<line x1=\"" << left << "\" y1=\"" << y(it.price) << "\" x2=\"" << x(n) << "\" y2=\"" << y(it.price)
