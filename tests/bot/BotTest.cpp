@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
 #include "bot/Economy.h"
 #include "store/TempDir.h"
 
@@ -84,7 +83,9 @@ TEST(LevelReport, EveryBirdLevelIsWonWithEveryGun) {
 // (it wins after the extra-time video at best), and the report says so and exits 1.
 TEST(LevelReport, ALevelNotWonInItsClockFailsTheReport) {
   TempDir scenes;
-  std::filesystem::copy(skytest::projectScenesDir(), scenes.path(), std::filesystem::copy_options::recursive);
+  // The scene files of the source tree, changed on disk (the built-in copy cannot be).
+  std::filesystem::copy(std::string(SKYHUNT_SOURCE_DIR) + "/scenes", scenes.path(),
+                        std::filesystem::copy_options::recursive);
   const std::string hunt = scenes.file("Testing.json");
   std::string text = readText(hunt);
   const std::string marker = "{\"type\": \"GameMaster\",";
