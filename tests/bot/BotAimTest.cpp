@@ -13,6 +13,7 @@
 #include "platform/device/Device.h"
 #include "platform/input/ScriptedInput.h"
 #include "rewards/AdsService.h"
+#include "state/DataCentre.h"
 
 namespace sky {
 namespace {
@@ -27,6 +28,8 @@ class BotHunt : public skytest::RuntimeTest {
     Random::seed(5);
   }
   void TearDown() override {
+    for (const DataCentre::Field& f : DataCentre::Fields())  // the hunts paid coins and opened levels
+      if (f.reset) f.reset();
     MenuManager::_instance.reset();
     AdsService::_instance.reset();
     RuntimeTest::TearDown();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bot/Economy.h"
+#include "state/DataCentre.h"
 #include "store/TempDir.h"
 
 namespace sky {
@@ -141,6 +142,8 @@ TEST(Replay, BadNowAndLoadoutAreRefused) {
 
 // The economy from the game's tables: 1000 to start, level pays 130, 160, 170, 320, 210, ...
 TEST(Economy, TablesAndPlotComeFromTheGamesOwnNumbers) {
+  for (const DataCentre::Field& f : DataCentre::Fields())  // a new player's game state
+    if (f.reset) f.reset();
   const Economy e = computeEconomy(10);
   ASSERT_EQ(e.levelPay.size(), 10u);
   EXPECT_EQ(e.levelPay[0], 130);
