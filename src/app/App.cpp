@@ -128,7 +128,10 @@ int prepareRun(const Options& o, Session& session, ScriptedInput& script) {
       if (bot) bot->decide(lines);
     };
   }
-  if (!o.recordFile.empty() && !script.record(o.recordFile, "skyhunt " + o.commandLine)) {
+  if (!o.recordFile.empty() &&
+      !script.record(o.recordFile, "skyhunt " + o.commandLine +
+                                       "\n# replay it with the same start (--hunt or --scene) and --seed, --script "
+                                       "this file, on a fresh data folder")) {
     std::fprintf(stderr, "skyhunt: cannot write the recording '%s'\n", o.recordFile.c_str());
     return 2;
   }
@@ -156,7 +159,8 @@ int runApp(int argc, char** argv) {
     std::fputs(usageText(), stdout);
     return 0;
   }
-  if (o.headless && !o.frames && !o.seconds) o.seconds = 60.0;  // a headless run always ends
+  // A headless run always ends; the bot ends its own once the hunt is over, so it gets an hour.
+  if (o.headless && !o.frames && !o.seconds) o.seconds = o.autoplay ? 3600.0 : 60.0;
 
   DataDir::set(o.dataDir.empty() ? DataDir::resolveDefault() : o.dataDir);
   if (o.seed) Random::seed(*o.seed);

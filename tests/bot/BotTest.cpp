@@ -134,7 +134,8 @@ TEST(Replay, BadNowAndLoadoutAreRefused) {
                                              {"--headless", "--now", "yesterday"},
                                              {"--headless", "--loadout", "some"},
                                              {"report", "levels", "--jobs", "0"},
-                                             {"report", "sales"}}) {
+                                             {"report", "sales"},
+                                             {"--headless", "--record", "/nonexistent-folder/run.txt"}}) {
     const GameRun r = runGame(args);
     EXPECT_EQ(r.code, 2) << args[1] << ": " << r.output;
   }
