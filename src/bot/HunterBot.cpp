@@ -99,6 +99,7 @@ void HunterBot::readDisplay(Runtime& r) {
   if (pair(labelText(hud->ammoText), magazine, reserve)) {
     if (lastMagazine_ >= 0 && magazine < lastMagazine_) result_.shots += lastMagazine_ - magazine;
     lastMagazine_ = magazine;
+    lastReserve_ = reserve;
   }
   const SceneObject* mark = hud->hitMarker.get();
   const bool markOn = mark && mark->activeInScene();
@@ -246,6 +247,12 @@ void HunterBot::hunt(Runtime& r, std::vector<std::string>& out) {
   setButton("Fire", onMark && !walking, fire_, out);
   if (onMark && stuckSince_ < 0) stuckSince_ = now;
   if (hitsAtTarget_ > 0) stuckSince_ = -1;
+  // A gun with nothing left in magazine or reserve: on to the next gun owned (a switch takes 2 s).
+  if (lastMagazine_ == 0 && lastReserve_ == 0 && now - switchedAt_ > 2.5) {
+    switchedAt_ = now;
+    lastMagazine_ = -1;
+    out.emplace_back("tap CycleWeapons");
+  }
   std::uniform_real_distribution<float> coin(0.0f, 1.0f);
   // Between quarry, top the magazine up when it runs low.
   if (!onMark && error > 20.0f && lastMagazine_ >= 0 && lastMagazine_ <= 3 && coin(rng_) < 0.05f)

@@ -69,7 +69,8 @@ class HunterBot {
   // What the bot holds, so it only speaks on a change.
   float lookX_ = 0, lookY_ = 0, vertical_ = 0;
   bool fire_ = false, aim_ = false, zoom_ = false;
-  int lastMagazine_ = -1;
+  int lastMagazine_ = -1, lastReserve_ = -1;
+  double switchedAt_ = -10;
   bool markWasOn_ = false;
   ObjectRef target_;
   std::vector<Seen> seen_;  // quarry positions last frame, for their speed
