@@ -168,9 +168,10 @@ void HunterBot::look(float yawError, float pitchError, float dt, std::vector<std
 }
 
 SceneObject* HunterBot::chooseTarget(Runtime& r, const Vec3& eye, const Vec3& forward) {
+  // The bot keeps to one quarry until it is down.
+  if (SceneObject* t = target_.get(); t && t->activeInScene() && t->hasTag("Animal")) return t;
   std::vector<SceneObject*> quarry;
   r.findAllWithTag("Animal", quarry);
-  if (SceneObject* t = target_.get(); t && t->activeInScene() && t->hasTag("Animal") && hitsAtTarget_ >= 0) return t;
   SceneObject* best = nullptr;
   float bestScore = 0;
   const float facing = yawOf(forward);
