@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "app/Options.h"
+#include "app/ReportCommand.h"
 #include "app/SaveCommand.h"
 #include "app/Session.h"
+#include "bot/HunterBot.h"
+#include "bot/Loadout.h"
 #include "framework/logoscript.h"
 #include "hunt/HuntStart.h"
 #include "platform/core/Scenes.h"
@@ -16,6 +19,7 @@
 #include "platform/device/Device.h"
 #include "platform/device/Log.h"
 #include "platform/input/ScriptedInput.h"
+#include "rewards/AdsService.h"
 #include "state/DataCentre.h"
 
 namespace sky {
@@ -89,10 +93,64 @@ int runHeadless(Session& s) {
   return 0;
 }
 
+namespace {
+
+// The clock, the loadout, the bot and the recording of one run.
+int prepareRun(const Options& o, Session& session, ScriptedInput& script) {
+  // The moment the run starts at: --now, else the script's own, else (when recording) the real
+  // one, written into the recording so that its replay sees the same dates.
+  std::optional<long long> start = o.now ? o.now : script.startMoment();
+  if (!start && !o.recordFile.empty()) start = Clock::nowSeconds();
+  if (start) Clock::runFrom(*start, 0.0);
+
+  LoadoutKeeper* keeper = session.runtime().system<LoadoutKeeper>();
+  script.onLoadout = [keeper](const std::vector<std::string>& guns) {
+    if (keeper) keeper->set(guns);
+  };
+  std::string loadout = o.loadout;
+  if (loadout.empty() && o.autoplay) loadout = "owned";  // the bot hunts with the guns the save owns
+  // A recording starts with the moment the run starts at, run as a command of its own so that
+  // the replay logs the same lines.
+  auto opening = std::make_shared<std::vector<std::string>>();
+  if (!o.recordFile.empty() && start && !script.startMoment()) opening->push_back("now " + formatLocalMoment(*start));
+  std::shared_ptr<HunterBot> bot;
+  if (o.autoplay) bot = std::make_shared<HunterBot>(o.seed.value_or(0));
+  if (!loadout.empty() || bot || !opening->empty()) {
+    script.liveSource = [bot, loadout, opening](std::vector<std::string>& lines) mutable {
+      if (opening) {
+        lines = *opening;
+        if (!loadout.empty()) {
+          LoadoutKind kind = LoadoutKind::Owned;
+          parseLoadoutKind(loadout, kind);
+          std::string line = "loadout";
+          for (const std::string& g : loadoutGuns(kind)) line += " " + g;
+          lines.push_back(line);
+        }
+      }
+      opening.reset();
+      if (bot) bot->decide(lines);
+    };
+  }
+  if (!o.recordFile.empty() &&
+      !script.record(o.recordFile, "skyhunt " + o.commandLine +
+                                       "\n# replay it with the same start (--hunt or --scene) and --seed, --script "
+                                       "this file, on a fresh data folder")) {
+    std::fprintf(stderr, "skyhunt: cannot write the recording '%s'\n", o.recordFile.c_str());
+    return 2;
+  }
+  if (!o.recordFile.empty()) script.recordPlayerDevices();
+  return 0;
+}
+
+}  // namespace
+
 int runApp(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "save") {
     return runSaveCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
+  }
+  if (!args.empty() && args[0] == "report") {
+    return runReportCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
   }
   Options o;
   std::string error;
@@ -104,7 +162,8 @@ int runApp(int argc, char** argv) {
     std::fputs(usageText(), stdout);
     return 0;
   }
-  if (o.headless && !o.frames && !o.seconds) o.seconds = 60.0;  // a headless run always ends
+  // A headless run always ends; the bot ends its own once the hunt is over, so it gets an hour.
+  if (o.headless && !o.frames && !o.seconds) o.seconds = o.autoplay ? 3600.0 : 60.0;
 
   DataDir::set(o.dataDir.empty() ? DataDir::resolveDefault() : o.dataDir);
   if (o.seed) Random::seed(*o.seed);
@@ -126,13 +185,13 @@ int runApp(int argc, char** argv) {
   });
 
   Session session(o);
+  ScriptedInput* script = session.runtime().system<ScriptedInput>();
+  if (!script) {
+    std::fprintf(stderr, "skyhunt: this build has no scripted input\n");
+    return 2;
+  }
   if (!o.scriptFile.empty()) {
     // Read before the first scene, so a broken script stops the run before anything happens.
-    ScriptedInput* script = session.runtime().system<ScriptedInput>();
-    if (!script) {
-      std::fprintf(stderr, "skyhunt: %s: this build has no scripted input\n", o.scriptFile.c_str());
-      return 2;
-    }
     try {
       script->load(o.scriptFile);
     } catch (const ScriptError& e) {
@@ -140,8 +199,10 @@ int runApp(int argc, char** argv) {
       return 2;
     }
   }
+  if (int code = prepareRun(o, session, *script)) return code;
   if (int code = session.start()) return code;
   const int code = o.headless ? runHeadless(session) : runWindow(session);
+  script->finishRecording();
   std::fflush(stdout);
   return code;
 }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/input/ScriptedInput.h"
+
 namespace sky {
 namespace {
 
@@ -47,10 +49,19 @@ const char* usageText() {
          "  --size WxH          window size (default 1280x720)\n"
          "  --fullscreen        start in fullscreen\n"
          "  --no-vsync          do not wait for the display's refresh\n"
-         "  --help              show this text\n";
+         "  --autoplay          the hunter bot plays the hunt (seeded from --seed)\n"
+         "  --loadout KIND      the guns of the run's hunts: fresh, all or owned (the save is not changed)\n"
+         "  --record FILE       write the run's input as a script that replays it\n"
+         "  --now DATE          the local date and time the run starts at, YYYY-MM-DDTHH:MM:SS\n"
+         "  --help              show this text\n"
+         "\n"
+         "       skyhunt report levels [--jobs N] [--loadout fresh|all|owned] [--csv FILE] [--env E] [--levels "
+         "L,L...]\n"
+         "       skyhunt report economy [--plot FILE.svg] [--wins-per-day N]\n";
 }
 
 bool parseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
+  for (const std::string& a : args) o.commandLine += (o.commandLine.empty() ? "" : " ") + a;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& out) {
@@ -97,6 +108,20 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
       if (!value(o.scriptFile)) return false;
     } else if (a == "--screenshot") {
       if (!value(o.screenshot)) return false;
+    } else if (a == "--autoplay") {
+      o.autoplay = true;
+    } else if (a == "--loadout") {
+      if (!value(o.loadout)) return false;
+      if (o.loadout != "fresh" && o.loadout != "all" && o.loadout != "owned")
+        return error = "--loadout needs fresh, all or owned, not '" + o.loadout + "'", false;
+    } else if (a == "--record") {
+      if (!value(o.recordFile)) return false;
+    } else if (a == "--now") {
+      long long moment = 0;
+      if (!value(v)) return false;
+      if (!parseLocalMoment(v, moment))
+        return error = "--now needs a local date and time YYYY-MM-DDTHH:MM:SS, not '" + v + "'", false;
+      o.now = moment;
     } else if (a == "--stats") {
       o.stats = true;
     } else if (a == "--fullscreen") {

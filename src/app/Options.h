@@ -25,6 +25,16 @@ struct Options {
   bool hunt = false;
   int huntEnv = 0, huntBird = 0, huntLevel = 0;
   bool help = false;
+  // The hunter bot plays (seeded from --seed).
+  bool autoplay = false;
+  // The guns of the run's hunts: "fresh", "all" or "owned" (the save's); empty: the hunt's own.
+  std::string loadout;
+  // Write the run's input as a script.
+  std::string recordFile;
+  // The local date and time the run starts at (seconds since the epoch).
+  std::optional<long long> now;
+  // The command line as given, for the head of a recording.
+  std::string commandLine;
 };
 
 // Parses the options (argv without the program name). On a bad option returns false and

@@ -20,7 +20,7 @@ namespace sky {
 namespace {
 
 // Coins the coin video pays.
-constexpr std::int32_t kCoinVideoReward = 1500;
+constexpr std::int32_t kCoinVideoReward = AdsService::CoinVideoReward;
 
 // Every load goes out with a request of its own that asks for nothing in particular.
 AdLoadRequest emptyRequest() { return AdLoadRequest(); }

@@ -53,8 +53,9 @@ class AdsService : public Component {
   void RequestRewardBasedVideo();
   // Extra-time video: grants 30 s of hunting time when a video is ready.
   void ShowRewardBasedVideo();
-  // Coin video: grants 1500 coins when a video is ready.
+  // Coin video: grants CoinVideoReward coins when a video is ready.
   void ShowRewardBasedVideo22();
+  static constexpr std::int32_t CoinVideoReward = 1500;
   void RequestBanner();
   void RequestNativeExpressAdView();
 

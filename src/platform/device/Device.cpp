@@ -2,8 +2,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <optional>
 
 #include "platform/device/Log.h"
@@ -60,6 +62,14 @@ bool Device::openURL(std::string_view url) {
 }
 
 namespace {
+struct RunClock {
+  std::int64_t seconds = 0;
+  double at = 0;
+};
+std::optional<RunClock>& runClock() {
+  static std::optional<RunClock> c;
+  return c;
+}
 std::optional<std::int64_t>& fixedClock() {
   static std::optional<std::int64_t> v;
   return v;
@@ -94,9 +104,22 @@ std::int64_t Clock::nowSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 void Clock::setFixed(std::int64_t s) { fixedClock() = s; }
-void Clock::clearFixed() { fixedClock().reset(); }
+void Clock::clearFixed() {
+  fixedClock().reset();
+  runClock().reset();
+}
 void Clock::advance(std::int64_t s) {
   if (fixedClock()) *fixedClock() += s;
+}
+
+void Clock::runFrom(std::int64_t s, double runTime) {
+  runClock() = RunClock{s, runTime};
+  fixedClock() = s;
+}
+
+void Clock::followRunTime(double runTime) {
+  if (const auto& c = runClock())
+    fixedClock() = c->seconds + static_cast<std::int64_t>(std::floor(std::max(0.0, runTime - c->at)));
 }
 
 }  // namespace sky

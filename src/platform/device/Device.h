@@ -38,6 +38,8 @@ class Device {
   // Went down during this frame.
   bool keyDown(int code) const { return down_.count(code) != 0; }
   bool keyHeld(int code) const { return held_.count(code) != 0; }
+  // The keys that went down during this frame.
+  const std::set<int>& keysDown() const { return down_; }
   // Clears this frame's key-down events (the runtime calls it at the end of each frame).
   void endFrame() { down_.clear(); }
 
@@ -96,6 +98,11 @@ class Clock {
   static void setFixed(std::int64_t secondsSinceEpoch);
   static void clearFixed();
   static void advance(std::int64_t seconds);
+  // The clock reads `seconds` at the run's time `runTime` and follows the run's own time from
+  // there (a headless run's virtual clock, so a replay sees the same dates).
+  static void runFrom(std::int64_t seconds, double runTime);
+  // Called every frame with the run's time; nothing unless runFrom was called.
+  static void followRunTime(double runTime);
 };
 
 }  // namespace sky

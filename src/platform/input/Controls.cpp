@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/input/ScriptedInput.h"
 
@@ -301,6 +302,40 @@ void Controls::frameBegin() {
   axisFor("Mouse Y").once = -mouseDy_ * mouseScale * perFrame;
   axisFor("CycleWeapons").once = std::clamp(wheel_, -1.0f, 1.0f);
   mouseDx_ = mouseDy_ = wheel_ = 0.0f;
+}
+
+void Controls::deviceChanges(std::vector<std::string>& lines) {
+  auto quoted = [](const std::string& n) { return n.find(' ') == std::string::npos ? n : '"' + n + '"'; };
+  for (const std::string& name : axisNames()) {
+    const Axis* a = findAxis(name);
+    float v = 0.0f;
+    if (a) {
+      // The walking axes are read raw; the others smoothed, as the scripts that read them do.
+      const bool raw = name == "Horizontal" || name == "Vertical";
+      const float keys = raw ? static_cast<float>((a->keyPos > 0) - (a->keyNeg > 0)) : a->keySmooth;
+      for (float s : {keys, a->pad, a->screen, a->once})
+        if (std::fabs(s) > std::fabs(v)) v = s;
+    }
+    float& last = recordedAxes_[name];
+    if (v == last) continue;
+    last = v;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));  // exact for a float
+    lines.push_back("axis " + quoted(name) + " " + buf);
+  }
+  constexpr unsigned kScript = Script | ScriptTap;
+  for (const std::string& name : buttonNames()) {
+    const Button* b = findButton(name);
+    const bool held = b && (b->sources & ~kScript) != 0;
+    const bool tapped = b && !held && b->down && b->releaseAtEnd && (b->sources & kScript) == 0;
+    bool& last = recordedButtons_[name];
+    if (held != last) {
+      lines.push_back((held ? "hold " : "release ") + quoted(name));
+      last = held;
+    } else if (tapped && !last) {
+      lines.push_back("tap " + quoted(name));
+    }
+  }
 }
 
 void Controls::frameEnd() {

@@ -106,6 +106,12 @@ class Controls : public Subsystem {
   // "Mouse X" and "Mouse Y" for one frame, in axis units.
   void scriptLook(float x, float y);
 
+  // ---- recording ----
+  // What the keyboard, mouse, controllers and on-screen controls changed since the last call, as
+  // script lines ("axis Vertical 1", "hold Fire", "tap Crouch"): the scripted input's own
+  // commands are left out. Called at the start of a frame, after the controls began it.
+  void deviceChanges(std::vector<std::string>& lines);
+
   // ---- tuning ----
   float mouseScale = 0.3f;    // axis units a pixel at 60 frames a second
   float padLookScale = 4.0f;  // "Mouse X/Y" at full tilt of the right stick
@@ -148,6 +154,8 @@ class Controls : public Subsystem {
   float padStick(float v) const;
   float combine(const Axis& a, bool raw) const;
 
+  std::map<std::string, float, std::less<>> recordedAxes_;
+  std::map<std::string, bool, std::less<>> recordedButtons_;
   std::map<std::string, Axis, std::less<>> axes_;
   std::map<std::string, Button, std::less<>> buttons_;
   std::set<int> heldKeys_, heldMouse_, heldPad_;

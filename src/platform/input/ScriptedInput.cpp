@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -141,9 +143,11 @@ std::vector<ScriptCommand> parseScript(std::string_view text, const std::string&
       if (std::fabs(d) > kMaxInputValue) fail("'" + s + "' is out of range (at most 1000000 either way)");
       return static_cast<float>(d);
     };
-    if (verb == "press") {
-      need(3, "press <object>");
-      c.kind = ScriptCommand::Kind::Press;
+    if (verb == "press" || verb == "down" || verb == "up") {
+      need(3, (verb + " <object>").c_str());
+      c.kind = verb == "press"  ? ScriptCommand::Kind::Press
+               : verb == "down" ? ScriptCommand::Kind::Down
+                                : ScriptCommand::Kind::Up;
       c.name = w[2];
     } else if (verb == "axis") {
       need(4, "axis <axis> <value>");
@@ -184,8 +188,20 @@ std::vector<ScriptCommand> parseScript(std::string_view text, const std::string&
         if (dot == std::string::npos || dot == 0 || dot + 1 == c.op.size())
           fail("'" + c.op + "' is not written Component.field");
       }
+    } else if (verb == "now") {
+      need(3, "now YYYY-MM-DDTHH:MM:SS");
+      c.kind = ScriptCommand::Kind::Now;
+      if (!parseLocalMoment(w[2], c.moment)) fail("'" + w[2] + "' is not a local date and time YYYY-MM-DDTHH:MM:SS");
+    } else if (verb == "end") {
+      need(2, "end");
+      c.kind = ScriptCommand::Kind::End;
+    } else if (verb == "loadout") {
+      if (w.size() < 3) fail("'loadout' is written: <time> loadout <gun> [gun...]");
+      c.kind = ScriptCommand::Kind::Loadout;
+      c.guns.assign(w.begin() + 2, w.end());
     } else {
-      fail("unknown command '" + verb + "' (press, axis, hold, release, tap, key, look, call, print)");
+      fail("unknown command '" + verb +
+           "' (press, down, up, axis, hold, release, tap, key, look, call, print, now, loadout, end)");
     }
     std::string shown;
     for (std::size_t i = 1; i < w.size(); ++i) {
@@ -222,13 +238,89 @@ void ScriptedInput::runDue(double now) {
   while (next_ < commands_.size() && commands_[next_].time <= now + 1e-9) {
     const ScriptCommand c = commands_[next_++];
     Log::info("script: " + c.text);
+    recordLine(c.text);
     apply(c);
   }
 }
 
 void ScriptedInput::frameBegin() {
   Runtime* r = Runtime::currentOrNull();
-  if (r) runDue(r->time().realTime);
+  if (!r) return;
+  lastFrameTime_ = r->time().realTime;
+  Clock::followRunTime(r->time().realTime);
+  if (observer) observer();
+  runDue(r->time().realTime);
+  if (!liveSource) return;
+  std::vector<std::string> lines;
+  liveSource(lines);
+  for (const std::string& line : lines)
+    if (!runLine(line)) Log::warning("script: cannot run '" + line + "'");
+}
+
+bool ScriptedInput::runLine(std::string_view line) {
+  std::vector<ScriptCommand> parsed;
+  try {
+    parsed = parseScript("0 " + std::string(line));
+  } catch (const ScriptError&) {
+    return false;
+  }
+  for (const ScriptCommand& c : parsed) {
+    Log::info("script: " + c.text);
+    recordLine(c.text);
+    apply(c);
+  }
+  return !parsed.empty();
+}
+
+std::optional<long long> ScriptedInput::startMoment() const {
+  for (const ScriptCommand& c : commands_) {
+    if (c.time > 0) break;
+    if (c.kind == ScriptCommand::Kind::Now) return c.moment;
+  }
+  return std::nullopt;
+}
+
+bool ScriptedInput::record(const std::string& path, const std::string& header) {
+  auto out = std::make_unique<std::ofstream>(path, std::ios::trunc);
+  if (!*out) return false;
+  *out << "# " << header << "\n";
+  out->flush();
+  record_ = std::move(out);
+  return true;
+}
+
+void ScriptedInput::recordPlayerDevices() {
+  Runtime& r = Runtime::current();
+  Controls* controls = r.system<Controls>();
+  Device* device = &r.device();
+  observer = [this, controls, device] {
+    std::vector<std::string> lines;
+    if (controls) controls->deviceChanges(lines);
+    for (int code : device->keysDown()) lines.push_back("key " + std::to_string(code));
+    for (const std::string& line : lines) recordLine(line);
+  };
+  if (ui::UIInput* ui = r.system<ui::UIInput>())
+    ui->onPointerAction = [this](const std::string& line) { recordLine(line); };
+}
+
+void ScriptedInput::finishRecording() {
+  if (!record_) return;
+  if (!ended_) recordLine("end", lastFrameTime_);
+  record_.reset();
+}
+
+void ScriptedInput::recordLine(const std::string& text) {
+  Runtime* r = Runtime::currentOrNull();
+  recordLine(text, r ? r->time().realTime : lastFrameTime_);
+}
+
+void ScriptedInput::recordLine(const std::string& text, double now) {
+  if (!record_) return;
+  // Floored to the microsecond: the command then falls due in the very frame it ran in.
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%.6f", std::floor(now * 1e6) / 1e6);
+  // Line by line, so a run that crashes still leaves its recording behind.
+  *record_ << stamp << ' ' << text << '\n' << std::flush;
 }
 
 void ScriptedInput::frameEnd() {
@@ -242,12 +334,18 @@ void ScriptedInput::apply(const ScriptCommand& c) {
   Runtime& r = Runtime::current();
   Controls* controls = r.system<Controls>();
   switch (c.kind) {
-    case ScriptCommand::Kind::Press: {
+    case ScriptCommand::Kind::Press:
+    case ScriptCommand::Kind::Down:
+    case ScriptCommand::Kind::Up: {
       ui::UIInput* ui = r.system<ui::UIInput>();
       if (!ui)
         Log::warning("script: no interface to press '" + c.name + "' on");
-      else
+      else if (c.kind == ScriptCommand::Kind::Press)
         ui->pressButtonNamed(c.name);
+      else if (c.kind == ScriptCommand::Kind::Down)
+        ui->pointerDownOnNamed(c.name);
+      else
+        ui->pointerUpOnNamed(c.name);
       break;
     }
     case ScriptCommand::Kind::Axis:
@@ -284,6 +382,19 @@ void ScriptedInput::apply(const ScriptCommand& c) {
     }
     case ScriptCommand::Kind::Print:
       print(c);
+      break;
+    case ScriptCommand::Kind::Now:
+      Clock::runFrom(c.moment, r.time().realTime);
+      break;
+    case ScriptCommand::Kind::End:
+      ended_ = true;
+      r.device().quit();
+      break;
+    case ScriptCommand::Kind::Loadout:
+      if (onLoadout)
+        onLoadout(c.guns);
+      else
+        Log::warning("script: nothing hands out a loadout in this run");
       break;
   }
 }
@@ -335,6 +446,37 @@ void ScriptedInput::print(const ScriptCommand& c) {
     return;
   }
   Log::info(head + " " + c.op + " = " + value);
+}
+
+bool parseLocalMoment(std::string_view text, long long& out) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0;
+  char tail = 0;
+  const std::string t(text);
+  if (std::sscanf(t.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &se, &tail) != 6) return false;
+  if (t.size() != 19 || y < 1970 || y > 9999 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || se > 59)
+    return false;
+  std::tm tm{};
+  tm.tm_year = y - 1900;
+  tm.tm_mon = mo - 1;
+  tm.tm_mday = d;
+  tm.tm_hour = h;
+  tm.tm_min = mi;
+  tm.tm_sec = se;
+  tm.tm_isdst = -1;
+  const std::time_t s = std::mktime(&tm);
+  // mktime moves a day past the month's end into the next month: such a date was mistyped.
+  if (s == static_cast<std::time_t>(-1) || tm.tm_mday != d || tm.tm_mon != mo - 1) return false;
+  out = static_cast<long long>(s);
+  return true;
+}
+
+std::string formatLocalMoment(long long seconds) {
+  const std::time_t s = static_cast<std::time_t>(seconds);
+  std::tm tm{};
+  localtime_r(&s, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
+  return buf;
 }
 
 }  // namespace sky

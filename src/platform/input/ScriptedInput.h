@@ -8,6 +8,8 @@
 // frame in file order. Times must not decrease. Names with spaces are written in double quotes.
 //
 //   0.5  press PlayButton        # click the interface button on the object named PlayButton
+//   0.5  down FireButton         # a finger down on the button (held buttons), and lifted:
+//   0.9  up FireButton
 //   1.0  axis Horizontal 1       # hold a control axis at a value until changed (0 lets go)
 //   1.0  axis "Mouse X" 0.5
 //   1.0  hold Jump               # hold a control button until released
@@ -19,10 +21,16 @@
 //   4.5  call Menu SetLevel 3    # ... with an argument: a number, true/false or a "string"
 //   5.0  print TimeLabel         # log the label's text: print: TimeLabel = "00:55"
 //   5.0  print GameMaster GameMaster.currentGameTime   # log a field: print: ... = 55
+//   0    now 2026-12-25T19:30:00  # the local date and time the run sees from here on
+//   0    loadout AK47 Pistol     # the guns the next hunt hands out (the first one in hand)
+//   9.5  end                     # the run stops after this frame
 //
 // Control names are those of the touch-control layer (Controls.h); the others are checked when
 // the command runs. Each command that runs logs one line "script: <command>".
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -40,16 +48,18 @@ class ScriptError : public std::runtime_error {
 };
 
 struct ScriptCommand {
-  enum class Kind { Press, Axis, Hold, Release, Tap, Key, Look, Call, Print };
+  enum class Kind { Press, Down, Up, Axis, Hold, Release, Tap, Key, Look, Call, Print, Now, Loadout, End };
   double time = 0;
   int line = 0;
   Kind kind = Kind::Press;
-  std::string name;    // object or control name
-  std::string op;      // operation of `call`; "Component.field" of `print`
-  Value arg;           // argument of `call`
-  float x = 0, y = 0;  // axis value; look
-  int code = 0;        // key
-  std::string text;    // the command as logged
+  std::string name;               // object or control name
+  std::string op;                 // operation of `call`; "Component.field" of `print`
+  Value arg;                      // argument of `call`
+  float x = 0, y = 0;             // axis value; look
+  int code = 0;                   // key
+  long long moment = 0;           // now: seconds since the epoch
+  std::vector<std::string> guns;  // loadout
+  std::string text;               // the command as logged
 };
 
 // Reads a script; throws ScriptError naming `file` and the line.
@@ -67,15 +77,49 @@ class ScriptedInput : public Subsystem {
 
   // Runs the commands due by real time `now` (frameBegin does it with the frame's time).
   void runDue(double now);
+
+  // A player that decides as the run goes (the bot): asked at the start of every frame, after
+  // the file's commands, for lines in the script's own form without the time ("axis Vertical 1").
+  // They run, log and record exactly as a file's commands would.
+  std::function<void(std::vector<std::string>& lines)> liveSource;
+  // Runs one command line (without its time) now; returns false for a line that does not read.
+  bool runLine(std::string_view line);
+  // Asked at the start of every frame, before any command runs: what the player's own devices
+  // did (the recording of a window run).
+  std::function<void()> observer;
+  // Receives the guns of a `loadout` command (the hunt's inventory keeper).
+  std::function<void(const std::vector<std::string>& guns)> onLoadout;
+  // The moment of a `now` command at time 0: the local date and time the run starts at.
+  std::optional<long long> startMoment() const;
+
+  // Writes every command that runs from here on into `path`, timed by the frame it ran in, so
+  // that playing the file gives the same run. The header names how the run was started.
+  // Returns false when the file cannot be written.
+  bool record(const std::string& path, const std::string& header);
+  // Writes one command that came from elsewhere (the window's devices) at the frame's time.
+  void recordLine(const std::string& text);
+  // Records what the player does with keys, mouse, touches, controllers and the interface's
+  // buttons as the script lines that replay it (the window run's recording).
+  void recordPlayerDevices();
+  // Ends the recording with an `end` at the last frame that ran, so the replay stops there too.
+  void finishRecording();
   void frameBegin() override;
   void frameEnd() override;
 
  private:
   void apply(const ScriptCommand& c);
+  void recordLine(const std::string& text, double now);
   static void print(const ScriptCommand& c);
   std::vector<ScriptCommand> commands_;
   std::size_t next_ = 0;
   std::vector<int> keysToRelease_;
+  std::unique_ptr<std::ofstream> record_;
+  double lastFrameTime_ = 0;
+  bool ended_ = false;
 };
+
+// The date and time text of the scripts and --now: local "YYYY-MM-DDTHH:MM:SS".
+bool parseLocalMoment(std::string_view text, long long& secondsSinceEpoch);
+std::string formatLocalMoment(long long secondsSinceEpoch);
 
 }  // namespace sky

@@ -1,6 +1,7 @@
 #include "platform/ui/UIInput.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/ads/AdNetwork.h"
 #include "platform/device/Log.h"
@@ -65,6 +66,11 @@ Selectable* UIInput::widgetAt(Vec2 point) const {
   return nullptr;
 }
 
+namespace {
+// A widget named in a script line.
+std::string scriptName(const SceneObject& o) { return '"' + o.name() + '"'; }
+}  // namespace
+
 void UIInput::pointerDown(int id, Vec2 point) { queue_.push_back({Event::Down, id, point}); }
 void UIInput::pointerMove(int id, Vec2 point) { queue_.push_back({Event::Move, id, point}); }
 void UIInput::pointerUp(int id, Vec2 point) { queue_.push_back({Event::Up, id, point}); }
@@ -97,10 +103,12 @@ void UIInput::handle(const Event& e) {
       Selectable* w = widgetAt(e.point);
       if (!w) return;
       captured_[e.id] = {Ref<Selectable>(w)};
-      if (auto* b = dynamic_cast<Button*>(w))
+      if (auto* b = dynamic_cast<Button*>(w)) {
         b->pointerDown();
-      else
+        if (onPointerAction) onPointerAction("down " + scriptName(b->object()));
+      } else {
         drag(*w, e.point);
+      }
       return;
     }
     case Event::Move: {
@@ -116,10 +124,16 @@ void UIInput::handle(const Event& e) {
       Ref<Selectable> w = it->second.widget;
       captured_.erase(it);
       auto* b = dynamic_cast<Button*>(w.get());
+      if (auto* s = dynamic_cast<Slider*>(w.get()); s && onPointerAction) {
+        char v[32];
+        std::snprintf(v, sizeof v, "%.9g", static_cast<double>(s->value));
+        onPointerAction("call " + scriptName(s->object()) + " SetValue " + v);
+      }
       if (!b) return;
       b->pointerUp();
+      if (onPointerAction) onPointerAction("up " + scriptName(b->object()));
       // A click is a release over the button it went down on.
-      if (widgetAt(e.point) == b) b->press();
+      if (widgetAt(e.point) == b && b->press() && onPointerAction) onPointerAction("press " + scriptName(b->object()));
       return;
     }
     case Event::Cancel: {
@@ -144,6 +158,25 @@ Button* UIInput::findButton(std::string_view name) const {
     for (Button* b : named)
       if (&b->object() == e.object && (!best || b->canInteract() || !best->canInteract())) best = b;
   return best ? best : named.front();
+}
+
+bool UIInput::pointerDownOnNamed(std::string_view name) {
+  Button* b = findButton(name);
+  if (!b) {
+    Log::warning("UI: no active button named '" + std::string(name) + "'");
+    return false;
+  }
+  return b->pointerDown();
+}
+
+bool UIInput::pointerUpOnNamed(std::string_view name) {
+  Button* b = findButton(name);
+  if (!b) {
+    Log::warning("UI: no active button named '" + std::string(name) + "'");
+    return false;
+  }
+  b->pointerUp();
+  return true;
 }
 
 bool UIInput::pressButtonNamed(std::string_view name) {

@@ -3,7 +3,9 @@
 // (origin top-left); at the start of the next frame each becomes a press, hold or drag of the
 // top-most widget under it on an active canvas. Tests and the scripted input press buttons by
 // object name.
+#include <functional>
 #include <map>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -53,6 +55,12 @@ class UIInput : public Subsystem {
   // Presses the active button on the object named `name` at once. False, with a log line,
   // when there is none or it is not interactable.
   bool pressButtonNamed(std::string_view name);
+  // A pointer held down on, and let go of, the button named (the held buttons: FIRE, RELOAD).
+  bool pointerDownOnNamed(std::string_view name);
+  bool pointerUpOnNamed(std::string_view name);
+  // Told each pointer action on a named widget, as a script line: down NAME, up NAME, press NAME,
+  // call NAME SetValue V (a slider let go of).
+  std::function<void(const std::string& line)> onPointerAction;
   // The active button on an object of that name (the top-most when several), or null.
   Button* findButton(std::string_view name) const;
 
