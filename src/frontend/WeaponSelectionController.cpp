@@ -242,16 +242,22 @@ void WeaponSelectionController::NoSecondaryWeapon() { setShown(BuyPopUp_Secondar
 void WeaponSelectionController::NoGrenadeWeapon() { setShown(BuyPopUp_GrenadeWeapon, false); }
 void WeaponSelectionController::OkayDontHaveEnoughCoins() { setShown(notEnoughCoinspopup, false); }
 
-// The window is the free cash screen: opened through the menu manager when it is a screen this
-// one may switch to, so that its own Back button returns here; shown directly otherwise.
+// The window is the free cash screen: opened through the menu manager, so that its own Back
+// button returns here; shown directly when there is no manager.
+void WeaponSelectionController::onCreate() {
+  SceneObject* w = BuyCoinsWindow.get();
+  IMenuController* screen = w ? w->get<IMenuController>() : nullptr;
+  if (!screen) return;
+  for (const Ref<IMenuController>& m : LegalMenus)
+    if (m.get() == screen) return;
+  LegalMenus.emplace_back(screen);
+}
+
 void WeaponSelectionController::BuyCoins() {
   SceneObject* w = BuyCoinsWindow.get();
   if (!w) return;
   IMenuController* screen = w->get<IMenuController>();
-  bool legal = false;
-  for (const Ref<IMenuController>& m : LegalMenus)
-    if (screen && m.get() == screen) legal = true;
-  if (legal && MenuManager::Instance())
+  if (screen && MenuManager::Instance())
     SwitchNextMenu(screen);
   else
     w->setActive(true);

@@ -82,6 +82,8 @@ class WeaponSelectionController : public IMenuController {
   void PlayButtonFunction();
   void EnableWeaponInGamePlay() {}
 
+  // Makes the free cash window a screen this one may switch to.
+  void onCreate() override;
   void onShow() override;
   // The shop check and the coin and grenade labels (and so no back key).
   void onStep() override;
