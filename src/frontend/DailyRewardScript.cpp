@@ -42,9 +42,15 @@ void DailyRewardScript::OnGameStartTime1() {
     return;
   }
   Log::info("aaa" + DateTime::civil(DateTime::toLocal(*last)).text());
+  if (*last > nowUtc) {
+    // The clock was set back past the claim: the day is counted from now, and stored so, or every
+    // restart would start a full day again for as long as the clock stays behind.
+    Log::warning("Daily reward: the last claim lies ahead of the device clock; the day is counted from now");
+    DataCentre::LastDateAd1 = DateTime::packedText(nowUtc);
+    DataCentre::Save();
+  }
   // Measured between UTC moments: a change of the clocks for summer time moves neither end.
-  difference = TimeSpan{nowUtc - *last};
-  // A clock set back before the claim would make the wait longer than a day; it never is.
+  difference = TimeSpan{nowUtc - std::min(*last, nowUtc)};
   daySeconds1 = std::min(kDaySeconds, static_cast<float>(daySeconds1 - difference.totalSeconds()));
 }
 
