@@ -161,8 +161,11 @@ TEST_F(WeaponShopTest, EquippingOneGunOfATabUnequipsTheOthersAndIsSaved) {
   press("PrimaryTab");
   press("Equip SMG_Gun");
   press("PrimaryItems AK47");
+  EXPECT_FALSE(shown("Equipped AK47_Gun"));
   press("Equip AK47_Gun");
   EXPECT_EQ(DataCentre::PrimaryEquiped, (DataCentre::Primaries{0, 1, 0, 0}));
+  frames(1);
+  EXPECT_TRUE(shown("Equipped AK47_Gun"));  // the card's mark follows the game state
   press("SecondaryTab");
   press("SecondaryItems SHOTGUN");
   press("Equip Shot_Gun");
@@ -173,7 +176,11 @@ TEST_F(WeaponShopTest, EquippingOneGunOfATabUnequipsTheOthersAndIsSaved) {
   EXPECT_EQ(DataCentre::PrimaryEquiped, (DataCentre::Primaries{0, 1, 0, 0}));
   EXPECT_EQ(DataCentre::SecondaryEquiped, (DataCentre::Secondaries{0, 1}));
   // Un-equipping waits for the next save of any kind.
-  shop().UnEquip_AK47();
+  press("PrimaryTab");  // back to the AK47's card
+  press("PrimaryItems AK47");
+  press("Unequip AK47_Gun");
+  frames(1);
+  EXPECT_FALSE(shown("Equipped AK47_Gun"));
   EXPECT_EQ(DataCentre::PrimaryEquiped[1], 0);
   FastStore::resetShared();
   DataCentre::Load();
