@@ -1,6 +1,7 @@
-// The shop's SMG carried into a bird hunt, checked from outside: the game buys it in the ShopDemo
-// scene by presses (scenes/scripts/shop_buy_smg.txt), then a hunt started with --hunt is read
-// through `print`, and the save through `skyhunt save show`.
+// The shop and the daily reward checked from outside: the game buys the SMG in the ShopDemo scene
+// by presses (scenes/scripts/shop_buy_smg.txt), then a hunt started with --hunt is read through
+// `print`, and the save through `skyhunt save show`; the daily reward is claimed and the game
+// started again later with its clock set by --now.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -88,6 +89,21 @@ TEST_F(ShopChecks, WithTooFewCoinsNothingIsChargedAndTheHuntHoldsThePistol) {
   const std::string s = game("save show");
   EXPECT_TRUE(has(s, "Coins\tSystem.Int32\t1999")) << s;
   EXPECT_TRUE(has(s, "UnlockPrimaryWeapon0\tSystem.Int32\t0"));
+}
+
+TEST_F(ShopChecks, ARestartTenHoursAfterADailyClaimShowsThirteenOrFourteenHoursLeft) {
+  const std::string claim = game("--headless --scene ShopDemo --seconds 2.5 --now 2026-06-01T08:00:00 --script " +
+                                 script("daily_reward.txt"));
+  EXPECT_TRUE(has(claim, "print: RewardHours = \"23\"")) << claim;
+  EXPECT_NE(claim.find("Daily Reward Cash"), std::string::npos);
+  const std::string later = game("--headless --scene ShopDemo --seconds 2.5 --now 2026-06-01T18:00:00 --script " +
+                                 script("daily_reward.txt"));
+  EXPECT_TRUE(has(later, "print: RewardHours = \"13\"") || has(later, "print: RewardHours = \"14\"")) << later;
+  EXPECT_TRUE(has(later, "UI: no active button named 'ClaimReward'"));
+  EXPECT_EQ(later.find("Daily Reward Cash"), std::string::npos);
+  const std::string dayAfter = game("--headless --scene ShopDemo --seconds 2.5 --now 2026-06-02T14:00:00 --script " +
+                                    script("daily_reward.txt"));
+  EXPECT_NE(dayAfter.find("Daily Reward Cash"), std::string::npos) << dayAfter;  // due again after 30 hours
 }
 #endif
 
