@@ -9,9 +9,11 @@
 #include "app/Options.h"
 #include "app/SaveCommand.h"
 #include "app/Session.h"
+#include "frontend/DailyRewardScript.h"
 #include "hunt/HuntStart.h"
 #include "platform/core/Scenes.h"
 #include "platform/device/DataDir.h"
+#include "platform/device/DateTime.h"
 #include "platform/device/Device.h"
 #include "platform/device/Log.h"
 #include "platform/input/ScriptedInput.h"
@@ -101,6 +103,8 @@ int runApp(int argc, char** argv) {
 
   DataDir::set(o.dataDir.empty() ? DataDir::resolveDefault() : o.dataDir);
   if (o.seed) Random::seed(*o.seed);
+  if (o.nowTicks) DateTime::setNowFrom(*o.nowTicks);
+  DailyRewardScript::developerKeys = o.devKeys;
 
   std::shared_ptr<std::ofstream> logFile;
   if (!o.logFile.empty()) {

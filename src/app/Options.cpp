@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/device/DateTime.h"
+
 namespace sky {
 namespace {
 
@@ -47,6 +49,8 @@ const char* usageText() {
          "  --size WxH          window size (default 1280x720)\n"
          "  --fullscreen        start in fullscreen\n"
          "  --no-vsync          do not wait for the display's refresh\n"
+         "  --now DATE          start the game's clock at DATE, UTC (YYYY-MM-DDTHH:MM:SS)\n"
+         "  --dev-keys          developers' keys: L claims the daily reward at once\n"
          "  --help              show this text\n";
 }
 
@@ -123,6 +127,12 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
       if (o.huntLevel < 0 || o.huntLevel > 9)
         return error = "--hunt: level index must be 0 to 9, not " + std::to_string(o.huntLevel), false;
       o.hunt = true;
+    } else if (a == "--now") {
+      if (!value(v)) return false;
+      o.nowTicks = DateTime::parseIso(v);
+      if (!o.nowTicks) return error = "--now needs a date and time YYYY-MM-DDTHH:MM:SS (UTC), not '" + v + "'", false;
+    } else if (a == "--dev-keys") {
+      o.devKeys = true;
     } else {
       error = "unknown option '" + a + "' (see --help)";
       return false;

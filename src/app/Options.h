@@ -25,6 +25,10 @@ struct Options {
   bool hunt = false;
   int huntEnv = 0, huntBird = 0, huntLevel = 0;
   bool help = false;
+  // --now: the date and time the game's clock starts from (UTC ticks).
+  std::optional<std::int64_t> nowTicks;
+  // --dev-keys: developers' shortcut keys (L claims the daily reward at once).
+  bool devKeys = false;
 };
 
 // Parses the options (argv without the program name). On a bad option returns false and
