@@ -75,6 +75,7 @@ void GameOverLevelCompleted::onStep() {
 }
 
 void GameOverLevelCompleted::onLateStep() {
+  if (leaving_) return;
   // After the driver's own label, so the seconds left are what the hunter reads.
   setText(TimeLAbel, std::to_string(static_cast<int>(totalTimeInt < 0 ? 0 : totalTimeInt)));
   showPanels();
@@ -144,14 +145,19 @@ void GameOverLevelCompleted::Resume() {
   rt().setTimeScale(1);
 }
 
-void GameOverLevelCompleted::Restart() {
+void GameOverLevelCompleted::leave() {
+  leaving_ = true;
   rt().setTimeScale(1);
+}
+
+void GameOverLevelCompleted::Restart() {
+  leave();
   rt().scenes().load(rt().scenes().activeIndex());
 }
 
 void GameOverLevelCompleted::Menu() {
   // Time runs again for the next scene.
-  rt().setTimeScale(1);
+  leave();
   rt().scenes().load("Menu");
 }
 
@@ -162,7 +168,7 @@ void GameOverLevelCompleted::Next() {
   const int level = readInt(key);
   if (level > kLevels - 1) return;
   writeInt(key, level + 1);
-  rt().setTimeScale(1);
+  leave();
   rt().scenes().load(rt().scenes().activeIndex());
 }
 

@@ -67,6 +67,9 @@ class GameOverLevelCompleted : public ClassicScreen {
   void record(bool day);
   bool sawAnimals_ = false;      // at least one animal was counted in this hunt
   float wholeAtFrameStart_ = 0;  // whole seconds left before this frame's step
+  // A scene load is on its way: this frame's end states no longer stop time for the next scene.
+  bool leaving_ = false;
+  void leave();
 };
 
 class ClassicQuarry : public Component {
