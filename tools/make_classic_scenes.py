@@ -198,15 +198,15 @@ def animal_scene():
     world = [sun(), {"template": "HuntingGround"}]
     for i, a in enumerate(ANIMALS):
         x = -18 + 12 * i
-        world.append({"name": a + " Model", "position": [x, 0, 10], "rotation": [0, 200, 0], "scale": 1.6,
+        world.append({"name": a + " Model", "position": [x, 0, 16], "rotation": [0, 210, 0], "scale": 1.3,
                       "components": [{"type": "MeshRenderer", "mesh": a.lower()}]})
-        world.append({"id": "view" + a, "name": a + " View", "position": [x, 2.2, 2], "rotation": [-6, 0, 0]})
+        world.append({"id": "view" + a, "name": a + " View", "position": [x, 2.6, 2], "rotation": [-4, 0, 0]})
     cam = camera(extra=[{"type": "SelectAnimal", "stag": "viewStag", "fox": "viewFox", "bear": "viewBear", "wolf": "viewWolf"}],
-                 pos=(-18, 2.2, 2), rot=(-6, 0, 0))
+                 pos=(-18, 2.6, 2), rot=(-4, 0, 0))
     world.append(cam)
     world.append({"name": "Sound Switch", "components": [{"type": "SoundSwitch", "music": ["cam"]}]})
     ui = canvas("Animal Screen", [
-        title("CHOOSE YOUR QUARRY", 300, 52),
+        title("CHOOSE YOUR QUARRY", 240, 48),
         {"name": "AnimalName", "components": [rect((0, -200), (500, 70)), text("STAG", 54, GOLD, bold=True),
                                               {"type": "AnimalCaption", "selector": "cam"}]},
         button("AnimalLeft", "<", (-520, 0), calls(("cam", "Left")), (110, 110), BLUE, fs=60),
@@ -325,7 +325,7 @@ def weapon_scene():
                               "playButton": "WeaponPlay", "TotalCoinsText": "wcoins", "TotalScoreText": "wscore",
                               "popUp": "popup"},
                              {"type": "SceneLink"}],
-              "children": [title("CHOOSE YOUR GUN", 300, 48)] + windows + [
+              "children": [title("CHOOSE YOUR GUN", 290, 48)] + windows + [
                   label("Magazine Caption", "MAGAZINE", (-250, -25), (300, 36), 24),
                   label("Damage Caption", "DAMAGE", (250, -25), (300, 36), 24)] + bullets + damage + [
                   locked,
@@ -335,10 +335,12 @@ def weapon_scene():
                          (320, 76), oid="WeaponPlay", fs=38),
                   button("WeaponBack", "BACK", (-500, -290), calls(("weapons", "Back")), (200, 64), RED),
                   button("FreeCoins", "FREE COINS", (500, -290), calls(("weapons", "addconsscript")), (240, 64), "#9a6a12", fs=26),
-                  card("Balance", (0, 0), (420, 50), [
-                      {"id": "wcoins", "name": "Weapon Coins", "components": [rect((-90, 0), (180, 44)), text("0", 26, GOLD, "left", True)]},
-                      {"id": "wscore", "name": "Weapon Score", "components": [rect((120, 0), (160, 44)), text("0", 26, CREAM, "left")]},
-                  ]) | {"components": [rect((-40, -40), (420, 50), (1, 1), (1, 1)),
+                  card("Balance", (0, 0), (300, 84), [
+                      {"name": "Weapon Coins Caption", "components": [rect((-70, 18), (140, 36)), text("COINS", 22, CREAM, "left")]},
+                      {"id": "wcoins", "name": "Weapon Coins", "components": [rect((60, 18), (140, 36)), text("0", 26, GOLD, "right", True)]},
+                      {"name": "Weapon Score Caption", "components": [rect((-70, -18), (140, 36)), text("HUNTED", 22, CREAM, "left")]},
+                      {"id": "wscore", "name": "Weapon Score", "components": [rect((60, -18), (140, 36)), text("0", 26, CREAM, "right")]},
+                  ]) | {"components": [rect((-40, -30), (300, 84), (1, 1), (1, 1)),
                                        {"type": "Image", "sprite": "panel", "color": "#0b1722d0"}]},
                   popup]}
     ui = canvas("Weapon Canvas", [screen])

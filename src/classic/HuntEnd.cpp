@@ -225,12 +225,14 @@ void ClassicQuarry::onFirstFrame() {
   for (int n = 0; n < count; ++n) {
     if (n >= static_cast<int>(spawnPoints.size()) || !spawnPoints[static_cast<std::size_t>(n)]) {
       Log::warning("ClassicQuarry: spawnPoints has no entry " + std::to_string(n) + "; the rest are not spawned");
-      return;
+      break;
     }
     const Transform& t = spawnPoints[static_cast<std::size_t>(n)]->transform();
     rt().spawn(animals[static_cast<std::size_t>(animal)], t.position(), t.rotation());
     ++spawned;
   }
+  // The display's count reads "left / spawned".
+  if (GameMaster* gm = object().get<GameMaster>()) gm->totalAnimals = spawned;
 }
 
 // ---------------------------------------------------------------- six-level hunt
