@@ -443,7 +443,7 @@ def forest_scene():
             button("ForestPauseRestart", "RESTART", (0, -50), calls((gm, "restart", None, "PauseResume")), color=BLUE),
             button("ForestPauseMenu", "MENU", (0, -140), calls((gm, "mainMenu", None, "PauseResume")), color=RED)]),
         end_card("Forest End", "endpanel", "", [
-            label("ForestResult", "", (0, 100), (680, 60), 40, oid="result"),
+            label("ForestResult", "", (0, 170), (680, 70), 52, GOLD, oid="result", bold=True),
             button("ForestNext", "NEXT", (0, 10), calls(("endpanel", "Next")), tag="Next"),
             button("ForestRestart", "RESTART", (-170, -90), calls(("endpanel", "Restart")), (300, 64), BLUE),
             button("ForestMenu", "MENU", (170, -90), calls(("endpanel", "Menu")), (300, 64), RED),
@@ -454,14 +454,15 @@ def forest_scene():
     hud = hunt_display(calls((gm, "pause", None, "PauseResume"), ("hud", "Pause")))
     driver = {"id": gm, "name": "GameMaster", "components": [
         {"type": "GameMaster", "classicLine": True, "player": "player", "hudmenuController": "hud"},
-        {"type": "SixLevelHunt", "endPanel": "endpanel", "resultLabel": "result", "TimeLAbel": "TimeLabel"},
+        {"type": "SixLevelHunt", "endPanel": "endpanel", "gamePanel": "hud", "resultLabel": "result", "TimeLAbel": "TimeLabel"},
         {"type": "ClassicQuarry", "sixLevelFlow": True, "animals": ANIMALS, "spawnPoints": ["Spawn%d" % i for i in range(8)],
          "dayAnimals": [1, 2, 2, 3, 3, 4], "nightAnimals": [1, 2, 2, 3, 3, 4], "dayLight": "daylight", "nightLight": "nightlight"},
-        {"type": "PauseResume", "mainPanel": "hud", "pausePanel": "pausepanel", "mainCamera": "huntmusic"},
+        {"type": "PauseResume", "mainPanel": "huntdisplay", "pausePanel": "pausepanel", "mainCamera": "huntmusic"},
         {"type": "SoundSwitch", "music": ["huntmusic"]}]}
     return scene("The six-level forest hunt: the chosen animal by night (levels 7 to 12 of the short flow) or day "
-                 "(1 to 6); a won night level opens the next on the night forest screen.",
-                 world() + [canvas("Hunt Display", [hud]), panels, driver],
+                 "(1 to 6); a won night level opens the next on the night forest screen. The pause shows and hides "
+                 "the whole display; the end of the hunt puts its controls away.",
+                 world() + [canvas("Hunt Display", [hud], oid="huntdisplay"), panels, driver],
                  ("templates/Player.json", "templates/ClassicStandIns.json"))
 
 

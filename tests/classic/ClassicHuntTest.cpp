@@ -244,6 +244,7 @@ TEST_F(ClassicHunt, AWonForestNightLevelIsRecordedAndItsEndScreenLeadsOn) {
   SixLevelHunt* six = first<SixLevelHunt>();
   EXPECT_TRUE(six->won);
   EXPECT_TRUE(shown(six->endPanel));
+  EXPECT_FALSE(shown(six->gamePanel));  // the hunt's controls are put away
   EXPECT_EQ(read("Animal1NightL3"), 1);
   EXPECT_NE(runtime().find("ForestNext"), nullptr);
   first<GameOverScript>()->Next();
@@ -279,6 +280,7 @@ TEST_F(ClassicHunt, ForestPauseHoldsTheClockAndItsRestartReloadsTheForest) {
   EXPECT_EQ(runtime().time().timeScale, 0.0f);
   EXPECT_TRUE(shown(p->pausePanel));
   EXPECT_FALSE(shown(p->mainPanel));
+  EXPECT_EQ(p->mainPanel->name(), "Hunt Display");
   p->resume();
   EXPECT_EQ(runtime().time().timeScale, 1.0f);
   first<SixLevelHunt>()->ended = true;  // marks this hunt
