@@ -9,6 +9,8 @@
 #include "classic/Selection.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/device/Device.h"
+#include "platform/ui/Layout.h"
+#include "platform/ui/UIInput.h"
 
 using namespace sky;
 using namespace classictest;
@@ -164,6 +166,38 @@ TEST_F(Classic, TheClassicMenuLeadsBackToTheBirdMenuAndLinksLoadOnlyGameScenes) 
   frames(3);
   EXPECT_EQ(scene(), "MainMenu");
   EXPECT_EQ(runtime().time().timeScale, 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// Touches the middle of an interface object with the pointer, as a player would.
+void touch(Runtime& rt, const std::string& name) {
+  ui::UIInput* in = rt.system<ui::UIInput>();
+  SceneObject* o = rt.find(name);
+  ASSERT_NE(o, nullptr) << name;
+  const Vec2 s = in->screenSize();
+  const ui::PixelRect r = ui::pixelRect(*o, s.x, s.y);
+  const Vec2 mid = r.centre();
+  in->pointerDown(1, mid);
+  in->pointerUp(1, mid);
+}
+
+TEST_F(Classic, ALockedLevelCannotBeTouchedAndAnOpenOneStartsTheWeaponScreen) {
+  put("index", 3);
+  put("Animal3NightL1", 1);
+  open("LevelSelection");
+  first<EnvoirnmentSelection>()->Night();
+  frames(1);
+  touch(runtime(), "NightLevel3");  // under its lock
+  frames(3);
+  EXPECT_EQ(scene(), "LevelSelection");
+  EXPECT_FALSE(store().hasKey("LevelN"));
+  touch(runtime(), "NightLevel2");  // its lock lifted
+  frames(3);
+  EXPECT_EQ(read("LevelN"), 2);
+  EXPECT_EQ(scene(), "WeaponSelection");
 }
 
 }  // namespace
