@@ -64,7 +64,7 @@ TEST_F(HuntChecks, CrowLevelOneWonPaysOpensTheNextLevelAndNextLeadsToTheLevelSel
   EXPECT_TRUE(has(log, "print: CompleteTitle = \"LEVEL COMPLETE\""));
   EXPECT_TRUE(has(log, "print: TotalCash = \"130\""));
   EXPECT_TRUE(has(log, "print: CompleteCoins = \"1130\""));
-  EXPECT_TRUE(has(log, "print: LevelSelection = \"Level selection\"")) << log;
+  EXPECT_TRUE(has(log, "print: LevelSelectionTitle = \"Choose a level\"")) << log;
   const std::string s = save();
   EXPECT_TRUE(has(s, "Coins\tSystem.Int32\t1130")) << s;
   EXPECT_TRUE(has(s, "UnlockCrowBird_Environment011\tSystem.Boolean\tTrue"));
@@ -77,7 +77,7 @@ TEST_F(HuntChecks, OwlLastLevelWonOpensTheSparrowAndShowsTheOwlMessage) {
   EXPECT_TRUE(has(log,
                   "print: LastLevelText = \"You have completed all levels of Bird Owl! Now Start Sparrow "
                   "Hunting! Click on Next to Start\""));
-  EXPECT_TRUE(has(log, "print: BirdSelection = \"Bird selection\"")) << log;
+  EXPECT_TRUE(has(log, "print: BirdSelectionTitle = \"Choose your bird\"")) << log;
   const std::string s = save();
   EXPECT_TRUE(has(s, "Coins\tSystem.Int32\t1330")) << s;
   EXPECT_TRUE(has(s, "UnlockBirdEnvironment26\tSystem.Boolean\tTrue"));
