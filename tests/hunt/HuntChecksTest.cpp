@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
 #include "framework/MenuManager.h"
@@ -52,6 +53,11 @@ class HuntChecks : public ::testing::Test {
          "' --log '" + log + "' --script '" + skytest::projectScenesDir() + "/scripts/" + script + "'");
     return fileText(log);
   }
+  // Plays `script` from the logo on a fresh save; returns the standard output.
+  std::string playFromLogo(const std::string& script, int seconds) {
+    return game("--headless --seconds " + std::to_string(seconds) + " --data-dir '" + dir_.str() + "' --script '" +
+                skytest::projectScenesDir() + "/scripts/" + script + "'");
+  }
   std::string save() { return game("save show --data-dir '" + dir_.str() + "'"); }
   skytest::TempDir dir_;
 };
@@ -68,6 +74,46 @@ TEST_F(HuntChecks, CrowLevelOneWonPaysOpensTheNextLevelAndNextLeadsToTheLevelSel
   const std::string s = save();
   EXPECT_TRUE(has(s, "Coins\tSystem.Int32\t1130")) << s;
   EXPECT_TRUE(has(s, "UnlockCrowBird_Environment011\tSystem.Boolean\tTrue"));
+  EXPECT_TRUE(has(s, "UnlockCrowBird_Environment012\tSystem.Boolean\tFalse"));
+}
+
+// The bird line end to end on screen presses: logo, splash, main menu, environment 1, the Crow,
+// level 1, the hunt won, and Next back to the level selection, now open at level 2.
+TEST_F(HuntChecks, FromTheLogoToAWonHuntAndBackToTheLevelSelectionOnPressesAlone) {
+  const std::string out = playFromLogo("menu_hunt_and_back.txt", 12);
+  std::vector<std::string> scenes;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("[scene] \"", 0) == 0) scenes.push_back(line.substr(9, line.find('"', 9) - 9));
+  EXPECT_EQ(scenes, (std::vector<std::string>{"Logo", "Splash", "MainMenu", "Testing", "MainMenu"})) << out;
+  EXPECT_EQ(out.find("UI: "), std::string::npos) << out;  // every press found its button
+  const char* const white = "RawImage.color = [1, 1, 1, 1]";
+  const char* const grey = "RawImage.color = [0.45, 0.45, 0.45, 1]";
+  // Before the hunt the level selection opens on level 1; no quarry is downed by the menus.
+  const std::size_t hunt = out.find("[scene] \"Testing\"");
+  ASSERT_NE(hunt, std::string::npos);
+  EXPECT_LT(out.find(std::string("print: Level 1 ") + white), hunt);
+  EXPECT_LT(out.find(std::string("print: Level 2 ") + grey), hunt);
+  // The menu scene's manager serves the hunt: the pause opens, holds the clock and Resume closes it.
+  EXPECT_TRUE(has(out, "print: PauseTitle = \"PAUSED\""));
+  EXPECT_TRUE(has(out, "print: PauseTitle: no active object named 'PauseTitle'"));
+  std::vector<std::string> clock;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("print: GameMaster GameMaster.currentGameTime = ", 0) == 0) clock.push_back(line.substr(47));
+  ASSERT_EQ(clock.size(), 2u) << out;
+  EXPECT_EQ(clock[0], clock[1]);
+  EXPECT_TRUE(has(out, "print: GameMaster GameMaster.currentAnimals = 4"));
+  EXPECT_TRUE(has(out, "print: GameMaster GameMaster.currentAnimals = 0"));
+  EXPECT_TRUE(has(out, "print: CompleteCoins = \"1130\""));
+  // After Next: the level selection of the menu scene, on level 2.
+  const std::size_t back = out.rfind("[scene] \"MainMenu\"");
+  EXPECT_GT(out.find("print: LevelSelectionTitle = \"Choose a level\""), back);
+  EXPECT_GT(out.find(std::string("print: Level 2 ") + white, hunt), back);
+  EXPECT_GT(out.find(std::string("print: Level 1 ") + grey, hunt), back);
+  EXPECT_TRUE(has(out, "print: Coins Value = \"1130\""));
+  const std::string s = save();
+  EXPECT_TRUE(has(s, "UnlockCrowBird_Environment011\tSystem.Boolean\tTrue")) << s;
   EXPECT_TRUE(has(s, "UnlockCrowBird_Environment012\tSystem.Boolean\tFalse"));
 }
 
