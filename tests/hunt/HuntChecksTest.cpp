@@ -117,6 +117,25 @@ TEST_F(HuntChecks, FromTheLogoToAWonHuntAndBackToTheLevelSelectionOnPressesAlone
   EXPECT_TRUE(has(s, "UnlockCrowBird_Environment012\tSystem.Boolean\tFalse"));
 }
 
+// The two lines share one balance: a won bird hunt's coins show on the bird main menu, on the
+// classic menu its button leads to, and again after that menu's BIRD HUNT button.
+TEST_F(HuntChecks, TheClassicMenuAndBackShowTheSameCoinBalance) {
+  play("1:1:0", "hunt_complete.txt", 8);
+  const std::string out = game("--headless --scene MainMenu --seconds 4 --data-dir '" + dir_.str() + "' --script '" +
+                               skytest::projectScenesDir() + "/scripts/classic_and_back.txt'");
+  std::vector<std::string> order;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("[scene] ", 0) == 0 || line.rfind("print: ", 0) == 0)
+      order.push_back(line.substr(0, line.find(" build")));
+  EXPECT_EQ(order, (std::vector<std::string>{
+                       "[scene] \"MainMenu\"", "print: Coins Value = \"1130\"", "[scene] \"Menu\"",
+                       "print: ClassicPlay = \"PLAY\"", "print: Coins Value = \"1130\"", "[scene] \"MainMenu\"",
+                       "print: Coins Value = \"1130\"", "print: Environment 1 = \"Pine Clearing\""}))
+      << out;
+  EXPECT_EQ(out.find("UI: "), std::string::npos) << out;
+}
+
 TEST_F(HuntChecks, OwlLastLevelWonOpensTheSparrowAndShowsTheOwlMessage) {
   const std::string log = play("2:6:9", "hunt_owl_last.txt", 8);
   EXPECT_TRUE(has(log, "print: TotalCash = \"330\""));
