@@ -17,6 +17,7 @@
 #include "platform/input/ScriptedInput.h"
 #include "platform/ui/UIInput.h"
 #include "rewards/AdsService.h"
+#include "rewards/FreeCash.h"
 #include "state/DataCentre.h"
 
 namespace sky {
@@ -440,6 +441,45 @@ TEST_F(FrontEnd, TheMenuSceneOpensOnTheSelectionScreenLastSwitchedTo) {
   runFor(0.5);
   EXPECT_TRUE(one<MainMenuController>()->isLive());
   EXPECT_FALSE(one<BirdSelectionController>()->isLive());
+}
+
+// The bottom bar opens the real shop, daily reward and free cash screens; each goes back to the
+// main menu, the free cash screen opens over whichever screen it came from, and there is one of it.
+TEST_F(FrontEnd, TheMainMenusBottomBarOpensTheShopTheDailyRewardAndFreeCash) {
+  loadMenu();
+  auto shown = [&](const char* name) { return runtime().find(name) != nullptr; };
+  struct Way {
+    const char* button;
+    const char* back;
+    bool over;  // opens over the main menu
+  };
+  const Way ways[] = {{"Shop", "ShopBack", false},
+                      {"Daily Reward", "DailyRewardBack", false},
+                      {"FreeCashButton", "FreeCashBack", true}};
+  for (const Way& w : ways) {
+    SCOPED_TRACE(w.button);
+    ASSERT_TRUE(press(w.button));
+    runFor(0.3);
+    EXPECT_TRUE(shown(w.back));  // each screen's own back button
+    EXPECT_EQ(shown("Main Menu"), w.over);
+    ASSERT_TRUE(press(w.back));
+    runFor(0.3);
+    EXPECT_FALSE(shown(w.back));
+    EXPECT_TRUE(shown("Main Menu"));
+  }
+  // From the shop: its free coins window is the same screen, over the shop, and back to it.
+  EXPECT_EQ(all<FreeCashScript>().size(), 2u);  // the screen and the manager's class stand-in
+  ASSERT_TRUE(press("Shop"));
+  runFor(0.3);
+  ASSERT_TRUE(press("ShopFreeCash"));
+  runFor(0.3);
+  EXPECT_TRUE(shown("FreeCash"));
+  EXPECT_TRUE(shown("ShopBack"));
+  ASSERT_TRUE(press("FreeCashBack"));
+  runFor(0.3);
+  EXPECT_FALSE(shown("FreeCash"));
+  EXPECT_TRUE(shown("ShopBack"));
+  EXPECT_FALSE(log_.contains("UI: "));
 }
 
 TEST_F(FrontEnd, AScriptOfScreenPressesGoesFromTheLogoToTheFirstHunt) {
