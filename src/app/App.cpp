@@ -13,9 +13,11 @@
 #include "bot/HunterBot.h"
 #include "bot/Loadout.h"
 #include "framework/logoscript.h"
+#include "frontend/DailyRewardScript.h"
 #include "hunt/HuntStart.h"
 #include "platform/core/Scenes.h"
 #include "platform/device/DataDir.h"
+#include "platform/device/DateTime.h"
 #include "platform/device/Device.h"
 #include "platform/device/Log.h"
 #include "platform/input/ScriptedInput.h"
@@ -167,6 +169,7 @@ int runApp(int argc, char** argv) {
 
   DataDir::set(o.dataDir.empty() ? DataDir::resolveDefault() : o.dataDir);
   if (o.seed) Random::seed(*o.seed);
+  DailyRewardScript::developerKeys = o.devKeys;
 
   std::shared_ptr<std::ofstream> logFile;
   if (!o.logFile.empty()) {

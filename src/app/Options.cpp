@@ -53,6 +53,7 @@ const char* usageText() {
          "  --loadout KIND      the guns of the run's hunts: fresh, all or owned (the save is not changed)\n"
          "  --record FILE       write the run's input as a script that replays it\n"
          "  --now DATE          the local date and time the run starts at, YYYY-MM-DDTHH:MM:SS\n"
+         "  --dev-keys          developers' keys: L claims the daily reward at once\n"
          "  --help              show this text\n"
          "\n"
          "       skyhunt report levels [--jobs N] [--loadout fresh|all|owned] [--csv FILE] [--env E] [--levels "
@@ -120,7 +121,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
       long long moment = 0;
       if (!value(v)) return false;
       if (!parseLocalMoment(v, moment))
-        return error = "--now needs a local date and time YYYY-MM-DDTHH:MM:SS, not '" + v + "'", false;
+        return error = "--now needs a date and time YYYY-MM-DDTHH:MM:SS (local time), not '" + v + "'", false;
       o.now = moment;
     } else if (a == "--stats") {
       o.stats = true;
@@ -148,6 +149,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
       if (o.huntLevel < 0 || o.huntLevel > 9)
         return error = "--hunt: level index must be 0 to 9, not " + std::to_string(o.huntLevel), false;
       o.hunt = true;
+    } else if (a == "--dev-keys") {
+      o.devKeys = true;
     } else {
       error = "unknown option '" + a + "' (see --help)";
       return false;

@@ -35,6 +35,8 @@ struct Options {
   std::optional<long long> now;
   // The command line as given, for the head of a recording.
   std::string commandLine;
+  // --dev-keys: developers' shortcut keys (L claims the daily reward at once).
+  bool devKeys = false;
 };
 
 // Parses the options (argv without the program name). On a bad option returns false and

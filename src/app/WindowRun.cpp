@@ -35,6 +35,26 @@ constexpr float kMaxStep = 0.1f;
 // however fast the machine draws.
 constexpr float kScreenshotStep = 1.0f / 60.0f;
 
+// The key a controller button stands for in the menus, or KeyUnknown.
+int menuKeyOf(int button) {
+  switch (static_cast<ControllerButton>(button)) {
+    case ControllerButton::Back:
+      return KeyEscape;
+    case ControllerButton::DpadLeft:
+      return KeyLeft;
+    case ControllerButton::DpadRight:
+      return KeyRight;
+    case ControllerButton::DpadUp:
+      return KeyUp;
+    case ControllerButton::DpadDown:
+      return KeyDown;
+    case ControllerButton::A:
+      return KeyReturn;
+    default:
+      return KeyUnknown;
+  }
+}
+
 // Figures for --stats: one line a second and a summary at the end.
 class StatsLine {
  public:
@@ -214,12 +234,13 @@ class EventFeed {
         const bool down = e.type == WindowEventType::ControllerButtonDown;
         if (controls) controls->controllerButton(e.button, down);
         if (down && e.button == static_cast<int>(ControllerButton::Start)) pressPauseButton(rt_);
-        // The controller's Back button is the back key, as on a phone.
-        if (e.button == static_cast<int>(ControllerButton::Back)) {
+        // The controller's Back button is the back key, as on a phone; its pad and A work the menus'
+        // carousels as the arrow keys and Return do.
+        if (const int key = menuKeyOf(e.button); key != KeyUnknown) {
           if (down)
-            rt_.device().pressKey(KeyEscape);
+            rt_.device().pressKey(key);
           else
-            rt_.device().releaseKey(KeyEscape);
+            rt_.device().releaseKey(key);
         }
         break;
       }

@@ -18,6 +18,14 @@ void IMenuController::SwitchPreviousMenu() {
   if (MenuManager* m = MenuManager::Instance()) m->SwitchPreviousMenu(this);
 }
 
+void IMenuController::SwitchNextMenuTo(std::string screenClass) {
+  for (const auto& legal : LegalMenus)
+    if (IMenuController* m = legal.get(); m && m->type().name == screenClass) {
+      SwitchNextMenu(m);
+      return;
+    }
+}
+
 void IMenuController::onStep() {
   if (!rt().device().keyDown(Key::Escape)) return;
   // One press goes back one screen: a sub-menu and the screen under it both step while the key is
@@ -36,7 +44,8 @@ static const bool registered = registerAbstract<IMenuController>("IMenuControlle
       .field("previousMenu", &IMenuController::previousMenu)
       .op("Activate", &IMenuController::Activate)
       .op("Deactivate", &IMenuController::Deactivate)
-      .op("SwitchPreviousMenu", &IMenuController::SwitchPreviousMenu);
+      .op("SwitchPreviousMenu", &IMenuController::SwitchPreviousMenu)
+      .op("SwitchNextMenu", &IMenuController::SwitchNextMenuTo);
 });
 
 }  // namespace sky

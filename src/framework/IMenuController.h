@@ -1,5 +1,6 @@
 #pragma once
 // Base of every screen: legal targets, the way back, activation and the back key.
+#include <string>
 #include <vector>
 
 #include "framework/GameController.h"
@@ -22,6 +23,9 @@ class IMenuController : public GameController {
   virtual void Deactivate();
   virtual void SwitchNextMenu(IMenuController* nextMenu);
   virtual void SwitchPreviousMenu();
+  // The forward switch as a scene's button asks for it: to the screen of class `screenClass`
+  // among `LegalMenus` (nothing when none is of that class).
+  void SwitchNextMenuTo(std::string screenClass);
   // The manager tells a screen when it loses (false) or gains (true) the top of the stack.
   virtual void IsFocus(bool focus) {}
 

@@ -28,6 +28,7 @@ void setLabel(ui::Text* label, const char* text) {
 }  // namespace
 
 void GameMaster::onCreate() {
+  if (classicLine) return;
   // The start point follows the level chosen in memory, before the stored game is reloaded.
   const int level = DataCentre::CurrentLevel;
   SceneObject* body = player.get();
@@ -48,7 +49,7 @@ void GameMaster::findDisplay() {
 void GameMaster::onFirstFrame() {
   DataCentre::Load();
   const int env = DataCentre::EnvID;
-  if (env >= 1 && env <= 3) {
+  if (!classicLine && env >= 1 && env <= 3) {
     const int bird = env == 1   ? DataCentre::BirdID_Env01
                      : env == 2 ? DataCentre::BirdID_Env02
                                 : DataCentre::BirdID_Env03;
@@ -110,6 +111,13 @@ void GameMaster::onStep() {
   mints = static_cast<int>(std::floor(currentGameTime / 60.0f));
   sec = static_cast<int>(std::floor(currentGameTime - 60.0f * static_cast<float>(mints)));
 
+  // In a classic hunt the end controller beside the driver decides the end from this clock.
+  if (!classicLine) reportEnd(before);
+
+  if (hudmenuController) writeLabels();  // the hooks may have switched screens
+}
+
+void GameMaster::reportEnd(float before) {
   HUDMenuController* hud = hudmenuController.get();
   if (currentAnimals >= 1 && currentGameTime < 0.3f && watchVideoAb == 1) {
     watchVideoAb = 2;
@@ -122,9 +130,6 @@ void GameMaster::onStep() {
     Log::info("level complete panel");
     if (hud) hud->OnLevelComplete();
   }
-
-  hud = hudmenuController.get();  // the hooks may have switched screens
-  if (hud) writeLabels();
 }
 
 void GameMaster::writeLabels() {
@@ -157,6 +162,7 @@ static const bool registered = registerComponent<GameMaster>("GameMaster", [](au
       .field("playerPositions", &GameMaster::playerPositions)
       .field("player", &GameMaster::player)
       .field("ab", &GameMaster::ab)
+      .field("classicLine", &GameMaster::classicLine)
       .op("FirePressed", &GameMaster::FirePressed)
       .op("FireReleased", &GameMaster::FireReleased)
       .op("ZoomPressed", &GameMaster::ZoomPressed)

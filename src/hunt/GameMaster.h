@@ -54,6 +54,10 @@ class GameMaster : public Component {
   std::vector<ObjectRef> playerPositions;
   ObjectRef player;
   int ab = 1;
+  // A hunt of the classic animal line: its own end controller beside the driver sets the time
+  // limit and decides the end, and its scene spawns the animals, so the driver spawns no birds,
+  // leaves the player where the scene put it and makes no end reports to the display.
+  bool classicLine = false;
 
   // ---- button handlers ----
   void FirePressed() { isFiring = true; }
@@ -72,6 +76,8 @@ class GameMaster : public Component {
   void findDisplay();
   void spawnQuarry();
   void writeLabels();
+  // The bird line's end reports: the extra-time offer, or the level complete.
+  void reportEnd(float before);
   // Tag search scratch, kept to spare an allocation per frame.
   std::vector<SceneObject*> scratch_;
 };

@@ -76,21 +76,23 @@ void weaponselector::playSwithSound() {
   if (AudioSource* s = myaudioSource.get()) s->playOnce(switchsound, 1.0f);
 }
 
+// Wrapping round takes the first owned slot, never one that is not owned: in a bird hunt the
+// shop's guns are owned only once bought, so slot 0 (the rifle) may not be. With nothing else
+// owned the gun in hand stays.
 int weaponselector::nextOwnedSlot() const {
   for (int i = currentWeapon + 1; i < static_cast<int>(HaveWeapons.size()); ++i)
     if (owns(i)) return i;
-  return 0;  // wraps round to slot 0 whether it is owned or not
+  for (int i = 0; i < currentWeapon; ++i)
+    if (owns(i)) return i;
+  return currentWeapon;
 }
 
 int weaponselector::previousOwnedSlot() const {
-  if (currentWeapon == 0) {
-    for (int i = static_cast<int>(HaveWeapons.size()) - 1; i >= 0; --i)
-      if (owns(i)) return i;
-    return 0;
-  }
   for (int i = currentWeapon - 1; i >= 0; --i)
     if (owns(i)) return i;
-  return 0;
+  for (int i = static_cast<int>(HaveWeapons.size()) - 1; i > currentWeapon; --i)
+    if (owns(i)) return i;
+  return currentWeapon;
 }
 
 Task weaponselector::selectWeapon(int slot) {

@@ -42,7 +42,7 @@ class FreeCashTest : public skytest::RuntimeTest {
     runtime().scenes().loadNow("MainMenu");
     frames(1);
     press("FreeCashButton");
-    frames(2);
+    runFor(0.3);  // the menu's screens come up a tenth of a second after the switch
     ASSERT_NE(runtime().find("FreeCash"), nullptr);
   }
   void press(const char* name) { ASSERT_TRUE(runtime().system<ui::UIInput>()->pressButtonNamed(name)) << name; }
@@ -71,6 +71,7 @@ TEST_F(FreeCashTest, EachOfferPaysAtItsThresholdOnceAndResetsItsCounter) {
     reset();
     DataCentre::ResetToDefaults();
     *c.counter = c.threshold - 1;
+    DataCentre::Save();  // the main menu reads the stored game each time it is shown
     openScreen();
     frames(1);
     EXPECT_EQ(DataCentre::Coins, 1000);
@@ -105,6 +106,7 @@ TEST_F(FreeCashTest, AGrantedCoinVideoPays1500AndCountsTowardEveryOffer) {
   ads->rewardedAdID = "unit-video";
   DataCentre::AdsIncrement2000 = 1;
   DataCentre::AdsIncrement50000 = 7;
+  DataCentre::Save();
   openScreen();
   press("WatchButton");
   EXPECT_TRUE(shown("WatchDialog"));
@@ -135,12 +137,12 @@ TEST_F(FreeCashTest, AGrantedCoinVideoPays1500AndCountsTowardEveryOffer) {
 
 TEST_F(FreeCashTest, TheScreenOpensOverTheMainMenuAndBackReturnsThere) {
   openScreen();
-  EXPECT_TRUE(shown("Title Screen"));  // a sub-menu: the screen under it stays
+  EXPECT_TRUE(shown("Main Menu"));  // a sub-menu: the screen under it stays
   EXPECT_EQ(label("FreeCashCoins"), "1000");
   press("FreeCashBack");
-  frames(2);
+  runFor(0.3);
   EXPECT_FALSE(shown("FreeCash"));
-  EXPECT_TRUE(shown("Title Screen"));
+  EXPECT_TRUE(shown("Main Menu"));
 }
 
 TEST_F(FreeCashTest, TheDialogDiesWithItsSceneAndTheServiceThenReachesNothing) {

@@ -7,6 +7,7 @@
 
 #include "TestSupport.h"
 #include "bot/HunterBot.h"
+#include "bot/Loadout.h"
 #include "framework/MenuManager.h"
 #include "hunt/HuntStart.h"
 #include "platform/core/Scenes.h"
@@ -40,6 +41,8 @@ class BotHunt : public skytest::RuntimeTest {
   BotResult play(Move move, double seconds) {
     EXPECT_EQ(prepareHunt({1, 1, 0}), "Testing");
     HunterBot bot(3);
+    // Every gun in the bag, as `--loadout all` gives: these checks are about aiming and walking.
+    runtime().system<LoadoutKeeper>()->set(loadoutGuns(LoadoutKind::All));
     runtime().system<ScriptedInput>()->liveSource = [&bot](std::vector<std::string>& lines) { bot.decide(lines); };
     runtime().scenes().loadNow("Testing");
     std::map<SceneObject*, Vec3> spawned;

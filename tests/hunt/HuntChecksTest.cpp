@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
 #include "framework/MenuManager.h"
@@ -52,6 +53,11 @@ class HuntChecks : public ::testing::Test {
          "' --log '" + log + "' --script '" + skytest::projectScenesDir() + "/scripts/" + script + "'");
     return fileText(log);
   }
+  // Plays `script` from the logo on a fresh save; returns the standard output.
+  std::string playFromLogo(const std::string& script, int seconds) {
+    return game("--headless --seconds " + std::to_string(seconds) + " --data-dir '" + dir_.str() + "' --script '" +
+                skytest::projectScenesDir() + "/scripts/" + script + "'");
+  }
   std::string save() { return game("save show --data-dir '" + dir_.str() + "'"); }
   skytest::TempDir dir_;
 };
@@ -64,11 +70,70 @@ TEST_F(HuntChecks, CrowLevelOneWonPaysOpensTheNextLevelAndNextLeadsToTheLevelSel
   EXPECT_TRUE(has(log, "print: CompleteTitle = \"LEVEL COMPLETE\""));
   EXPECT_TRUE(has(log, "print: TotalCash = \"130\""));
   EXPECT_TRUE(has(log, "print: CompleteCoins = \"1130\""));
-  EXPECT_TRUE(has(log, "print: LevelSelection = \"Level selection\"")) << log;
+  EXPECT_TRUE(has(log, "print: LevelSelectionTitle = \"Choose a level\"")) << log;
   const std::string s = save();
   EXPECT_TRUE(has(s, "Coins\tSystem.Int32\t1130")) << s;
   EXPECT_TRUE(has(s, "UnlockCrowBird_Environment011\tSystem.Boolean\tTrue"));
   EXPECT_TRUE(has(s, "UnlockCrowBird_Environment012\tSystem.Boolean\tFalse"));
+}
+
+// The bird line end to end on screen presses: logo, splash, main menu, environment 1, the Crow,
+// level 1, the hunt won, and Next back to the level selection, now open at level 2.
+TEST_F(HuntChecks, FromTheLogoToAWonHuntAndBackToTheLevelSelectionOnPressesAlone) {
+  const std::string out = playFromLogo("menu_hunt_and_back.txt", 12);
+  std::vector<std::string> scenes;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("[scene] \"", 0) == 0) scenes.push_back(line.substr(9, line.find('"', 9) - 9));
+  EXPECT_EQ(scenes, (std::vector<std::string>{"Logo", "Splash", "MainMenu", "Testing", "MainMenu"})) << out;
+  EXPECT_EQ(out.find("UI: "), std::string::npos) << out;  // every press found its button
+  const char* const white = "RawImage.color = [1, 1, 1, 1]";
+  const char* const grey = "RawImage.color = [0.45, 0.45, 0.45, 1]";
+  // Before the hunt the level selection opens on level 1; no quarry is downed by the menus.
+  const std::size_t hunt = out.find("[scene] \"Testing\"");
+  ASSERT_NE(hunt, std::string::npos);
+  EXPECT_LT(out.find(std::string("print: Level 1 ") + white), hunt);
+  EXPECT_LT(out.find(std::string("print: Level 2 ") + grey), hunt);
+  // The menu scene's manager serves the hunt: the pause opens, holds the clock and Resume closes it.
+  EXPECT_TRUE(has(out, "print: PauseTitle = \"PAUSED\""));
+  EXPECT_TRUE(has(out, "print: PauseTitle: no active object named 'PauseTitle'"));
+  std::vector<std::string> clock;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("print: GameMaster GameMaster.currentGameTime = ", 0) == 0) clock.push_back(line.substr(47));
+  ASSERT_EQ(clock.size(), 2u) << out;
+  EXPECT_EQ(clock[0], clock[1]);
+  EXPECT_TRUE(has(out, "print: GameMaster GameMaster.currentAnimals = 4"));
+  EXPECT_TRUE(has(out, "print: GameMaster GameMaster.currentAnimals = 0"));
+  EXPECT_TRUE(has(out, "print: CompleteCoins = \"1130\""));
+  // After Next: the level selection of the menu scene, on level 2.
+  const std::size_t back = out.rfind("[scene] \"MainMenu\"");
+  EXPECT_GT(out.find("print: LevelSelectionTitle = \"Choose a level\""), back);
+  EXPECT_GT(out.find(std::string("print: Level 2 ") + white, hunt), back);
+  EXPECT_GT(out.find(std::string("print: Level 1 ") + grey, hunt), back);
+  EXPECT_TRUE(has(out, "print: Coins Value = \"1130\""));
+  const std::string s = save();
+  EXPECT_TRUE(has(s, "UnlockCrowBird_Environment011\tSystem.Boolean\tTrue")) << s;
+  EXPECT_TRUE(has(s, "UnlockCrowBird_Environment012\tSystem.Boolean\tFalse"));
+}
+
+// The two lines share one balance: a won bird hunt's coins show on the bird main menu, on the
+// classic menu its button leads to, and again after that menu's BIRD HUNT button.
+TEST_F(HuntChecks, TheClassicMenuAndBackShowTheSameCoinBalance) {
+  play("1:1:0", "hunt_complete.txt", 8);
+  const std::string out = game("--headless --scene MainMenu --seconds 4 --data-dir '" + dir_.str() + "' --script '" +
+                               skytest::projectScenesDir() + "/scripts/classic_and_back.txt'");
+  std::vector<std::string> order;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("[scene] ", 0) == 0 || line.rfind("print: ", 0) == 0)
+      order.push_back(line.substr(0, line.find(" build")));
+  EXPECT_EQ(order, (std::vector<std::string>{
+                       "[scene] \"MainMenu\"", "print: Coins Value = \"1130\"", "[scene] \"Menu\"",
+                       "print: ClassicPlay = \"PLAY\"", "print: Coins Value = \"1130\"", "[scene] \"MainMenu\"",
+                       "print: Coins Value = \"1130\"", "print: Environment 1 = \"Pine Clearing\""}))
+      << out;
+  EXPECT_EQ(out.find("UI: "), std::string::npos) << out;
 }
 
 TEST_F(HuntChecks, OwlLastLevelWonOpensTheSparrowAndShowsTheOwlMessage) {
@@ -77,7 +142,7 @@ TEST_F(HuntChecks, OwlLastLevelWonOpensTheSparrowAndShowsTheOwlMessage) {
   EXPECT_TRUE(has(log,
                   "print: LastLevelText = \"You have completed all levels of Bird Owl! Now Start Sparrow "
                   "Hunting! Click on Next to Start\""));
-  EXPECT_TRUE(has(log, "print: BirdSelection = \"Bird selection\"")) << log;
+  EXPECT_TRUE(has(log, "print: BirdSelectionTitle = \"Choose your bird\"")) << log;
   const std::string s = save();
   EXPECT_TRUE(has(s, "Coins\tSystem.Int32\t1330")) << s;
   EXPECT_TRUE(has(s, "UnlockBirdEnvironment26\tSystem.Boolean\tTrue"));

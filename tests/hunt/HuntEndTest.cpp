@@ -216,8 +216,8 @@ struct NextCase {
 
 TEST_F(HuntEnd, NextLeadsToTheRightScreenOfTheMenuScene) {
   const NextCase cases[] = {
-      {1, 0, "LevelSelection"}, {6, 8, "LevelSelection"}, {7, 3, "LevelSelection"},
-      {4, 9, "BirdSelection"},  {7, 9, "Title Screen"},
+      {1, 0, "Level Selection"}, {6, 8, "Level Selection"}, {7, 3, "Level Selection"},
+      {4, 9, "Bird Selection"},  {7, 9, "Main Menu"},
   };
   for (const NextCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "bird " << c.bird << " level " << c.level);
@@ -233,15 +233,23 @@ TEST_F(HuntEnd, NextLeadsToTheRightScreenOfTheMenuScene) {
     runFor(1.0);
     ASSERT_EQ(runtime().scenes().activeName(), "MainMenu");
     EXPECT_TRUE(shown(c.opened));
-    for (const char* other : {"LevelSelection", "BirdSelection", "Title Screen"})
+    for (const char* other : {"Level Selection", "Bird Selection", "Main Menu"})
       if (std::string(other) != c.opened) {
         EXPECT_FALSE(shown(other)) << other;
       }
-    // The way back leads to the menu scene's first screen.
-    if (std::string(c.opened) != "Title Screen") {
-      press((std::string(c.opened) + "Back").c_str());
-      frames(2);
-      EXPECT_TRUE(shown("Title Screen"));
+    // The way back walks up the menu: the level selection to the bird selection of the
+    // environment, and that to the main menu.
+    if (std::string(c.opened) == "Level Selection") {
+      press("Back");
+      runFor(0.5);
+      EXPECT_TRUE(shown("Bird Selection"));
+      EXPECT_FALSE(shown("Level Selection"));
+    }
+    if (std::string(c.opened) != "Main Menu") {
+      press("Back");
+      runFor(0.5);
+      EXPECT_TRUE(shown("Main Menu"));
+      EXPECT_FALSE(shown("Bird Selection"));
     }
   }
 }

@@ -12,7 +12,10 @@
 #include "hunt/HuntStart.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/physics/Physics.h"
+#include "platform/store/EngineStore.h"
 #include "platform/ui/Widgets.h"
+#include "player/ShopLoadout.h"
+#include "state/DataCentre.h"
 
 using namespace sky;
 
@@ -92,6 +95,11 @@ TEST_F(HuntScript, WinScriptHoldsEachQuarryInTheSightsWhileFiring) {
 
 TEST_F(HuntScript, HoldingTheFireButtonEmptiesTheMagazineAndReloadsOnItsOwn) {
   // The touch-control layer's Fire (left mouse, F, the right trigger or a script) held down.
+  // The AK47 bought, equipped and the shop left from its primary tab.
+  DataCentre::UnlockPrimaryWeapon[1] = 1;
+  DataCentre::PrimaryEquiped = {0, 1, 0, 0};
+  DataCentre::Save();
+  EngineStore::shared().setInt(ShopLoadout::kShopTabKey, 1);
   skytest::TempDir dir;
   dir.write("hold_fire.txt", "1.5  hold Fire\n");
   std::vector<std::string> shown;

@@ -87,10 +87,11 @@ INSTANTIATE_TEST_SUITE_P(
         // [true, false, true, false]: from 2 next wraps to 0, previous finds 0; from 0 previous is 2.
         SlotCase{{true, false, true, false}, 2, 1, 0}, SlotCase{{true, false, true, false}, 2, -1, 0},
         SlotCase{{true, false, true, false}, 0, -1, 2}, SlotCase{{true, false, true, false}, 0, 1, 2},
-        // Wrapping takes slot 0 without asking whether it is owned.
-        SlotCase{{false, true, true, false}, 2, 1, 0},
-        // Downward with nothing owned below: slot 0; from 0 with nothing owned at all: slot 0.
-        SlotCase{{false, false, true, true}, 2, -1, 0}, SlotCase{{false, false, false, false}, 0, -1, 0},
+        // Wrapping takes the first owned slot, never an unowned slot 0 (a rifle not bought).
+        SlotCase{{false, true, true, false}, 2, 1, 1},
+        // Downward with nothing owned below: round to the highest owned; nothing else owned: stay.
+        SlotCase{{false, false, true, true}, 2, -1, 3}, SlotCase{{false, false, false, false}, 0, -1, 0},
+        SlotCase{{false, false, true, false}, 2, 1, 2}, SlotCase{{false, false, true, false}, 2, -1, 2},
         SlotCase{{true, true, true, true}, 3, -1, 2}, SlotCase{{true, true, true, true}, 1, 1, 2}));
 
 TEST_F(WeaponSelectorTest, TheCycleButtonPicksTheNextGun) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
 #include "TestSupport.h"
 #include "hunt/GameMaster.h"
@@ -37,8 +39,10 @@ TEST_F(QuarryScenes, BuildListKeepsItsFirstSevenAndEndsWithTheDemoScenes) {
   const char* const first[] = {"Logo", "Splash", "Testing", "ForestEnv02", "ForestEnv03", "MainMenu", "MyGameScene"};
   for (int i = 0; i < 7; ++i) EXPECT_EQ(runtime().scenes().indexOf(first[i]), i);
   const auto& list = runtime().scenes().buildList();
-  EXPECT_EQ(list[list.size() - 2], "BeastDemo");
-  EXPECT_EQ(list.back(), "StillQuarry");
+  // The demo and check scenes come after every scene of play, in the order they were added.
+  const std::vector<std::string> last = {"BeastDemo", "StillQuarry", "ShopDemo", "ClassicHunt"};
+  ASSERT_GE(list.size(), 7 + last.size());
+  EXPECT_EQ(std::vector<std::string>(list.end() - static_cast<long>(last.size()), list.end()), last);
 }
 
 TEST_F(QuarryScenes, EachBirdHuntHasSevenDistinctBirdsAndTheGroundTheyNeed) {

@@ -29,6 +29,23 @@ Transform* Transform::find(std::string_view path) const {
   return const_cast<Transform*>(t);
 }
 
+int Transform::siblingIndex() const {
+  if (!parent_) return 0;
+  const auto& ch = parent_->children_;
+  return static_cast<int>(std::find(ch.begin(), ch.end(), this) - ch.begin());
+}
+
+void Transform::setSiblingIndex(int index) {
+  if (!parent_) return;
+  auto& ch = parent_->children_;
+  const int last = static_cast<int>(ch.size()) - 1;
+  const int to = std::clamp(index, 0, last);
+  const int from = siblingIndex();
+  if (from == to) return;
+  ch.erase(ch.begin() + from);
+  ch.insert(ch.begin() + to, this);
+}
+
 void Transform::setParent(Transform* parent, bool keepWorld) {
   if (parent == parent_) return;
   for (Transform* p = parent; p; p = p->parent_)

@@ -28,6 +28,11 @@ class Transform {
   Transform* find(std::string_view path) const;
   // Re-parents; keeps the world pose when `keepWorld`.
   void setParent(Transform* parent, bool keepWorld = true);
+  // Place among the parent's children (0 first; interfaces draw later siblings on top). A root
+  // reads 0 and cannot be moved.
+  int siblingIndex() const;
+  // Moves this transform to `index` among its siblings (clamped to the first and last place).
+  void setSiblingIndex(int index);
 
   const Vec3& localPosition() const { return localPos_; }
   const Quat& localRotation() const { return localRot_; }

@@ -91,56 +91,95 @@ void UIInput::drag(Selectable& w, Vec2 point) const {
     b->setValue(t);
 }
 
+// A pointer that moves this far (in pixels) from where it went down drags instead of clicking.
+constexpr float kDragStartPixels = 10.0f;
+
+DragHandler* UIInput::dragHandlerAt(Vec2 point) const {
+  SceneObject* top = objectAt(point);
+  for (Transform* t = top ? &top->transform() : nullptr; t; t = t->parent())
+    for (const auto& c : t->object().components())
+      if (auto* d = dynamic_cast<DragHandler*>(c.get()); d && d->isLive()) return d;
+  return nullptr;
+}
+
+void UIInput::down(const Event& e) {
+  if (auto old = captured_.find(e.id); old != captured_.end()) {  // a lost release: end the old hold first
+    if (auto* b = dynamic_cast<Button*>(old->second.widget.get())) b->pointerUp();
+    if (old->second.dragging && old->second.dragger) old->second.dragger->endDrag(old->second.start);
+    captured_.erase(old);
+  }
+  // A full-screen ad covers the interface: a touch on it never reaches what lies underneath.
+  if (AdNetwork::showing()) return;
+  Selectable* w = widgetAt(e.point);
+  DragHandler* d = dragHandlerAt(e.point);
+  if (!w && !d) return;
+  captured_[e.id] = {Ref<Selectable>(w), Ref<DragHandler>(d), e.point, false};
+  if (auto* b = dynamic_cast<Button*>(w)) {
+    b->pointerDown();
+    if (onPointerAction) onPointerAction("down " + scriptName(b->object()));
+  } else if (w) {
+    drag(*w, e.point);
+  }
+}
+
+void UIInput::move(const Event& e) {
+  auto it = captured_.find(e.id);
+  if (it == captured_.end()) return;
+  Capture& cap = it->second;
+  Selectable* w = cap.widget.get();
+  auto* b = dynamic_cast<Button*>(w);
+  if (w && !b) {  // sliders and scrollbars follow the pointer themselves
+    if (w->canInteract()) drag(*w, e.point);
+    return;
+  }
+  DragHandler* d = cap.dragger.get();
+  if (!d) return;
+  if (!cap.dragging) {
+    if (glm::length(e.point - cap.start) < kDragStartPixels) return;
+    cap.dragging = true;
+    if (b) b->pointerUp();  // the button under a drag is let go, never clicked
+    d->beginDrag(cap.start);
+  }
+  d->dragTo(e.point);
+}
+
+void UIInput::up(const Event& e) {
+  auto it = captured_.find(e.id);
+  if (it == captured_.end()) return;
+  const Capture cap = it->second;
+  captured_.erase(it);
+  if (cap.dragging) {
+    if (DragHandler* d = cap.dragger.get()) d->endDrag(e.point);
+    return;
+  }
+  if (auto* sl = dynamic_cast<Slider*>(cap.widget.get()); sl && onPointerAction) {
+    char v[32];
+    std::snprintf(v, sizeof v, "%.9g", static_cast<double>(sl->value));
+    onPointerAction("call " + scriptName(sl->object()) + " SetValue " + v);
+  }
+  auto* b = dynamic_cast<Button*>(cap.widget.get());
+  if (!b) return;
+  b->pointerUp();
+  if (onPointerAction) onPointerAction("up " + scriptName(b->object()));
+  // A click is a release over the button it went down on.
+  if (widgetAt(e.point) == b && b->press() && onPointerAction) onPointerAction("press " + scriptName(b->object()));
+}
+
 void UIInput::handle(const Event& e) {
   switch (e.kind) {
-    case Event::Down: {
-      if (auto old = captured_.find(e.id); old != captured_.end()) {  // a lost release: end the old hold first
-        if (auto* b = dynamic_cast<Button*>(old->second.widget.get())) b->pointerUp();
-        captured_.erase(old);
-      }
-      // A full-screen ad covers the interface: a touch on it never reaches what lies underneath.
-      if (AdNetwork::showing()) return;
-      Selectable* w = widgetAt(e.point);
-      if (!w) return;
-      captured_[e.id] = {Ref<Selectable>(w)};
-      if (auto* b = dynamic_cast<Button*>(w)) {
-        b->pointerDown();
-        if (onPointerAction) onPointerAction("down " + scriptName(b->object()));
-      } else {
-        drag(*w, e.point);
-      }
-      return;
-    }
-    case Event::Move: {
-      auto it = captured_.find(e.id);
-      if (it == captured_.end()) return;
-      Selectable* w = it->second.widget.get();
-      if (w && w->canInteract() && !dynamic_cast<Button*>(w)) drag(*w, e.point);
-      return;
-    }
-    case Event::Up: {
-      auto it = captured_.find(e.id);
-      if (it == captured_.end()) return;
-      Ref<Selectable> w = it->second.widget;
-      captured_.erase(it);
-      auto* b = dynamic_cast<Button*>(w.get());
-      if (auto* s = dynamic_cast<Slider*>(w.get()); s && onPointerAction) {
-        char v[32];
-        std::snprintf(v, sizeof v, "%.9g", static_cast<double>(s->value));
-        onPointerAction("call " + scriptName(s->object()) + " SetValue " + v);
-      }
-      if (!b) return;
-      b->pointerUp();
-      if (onPointerAction) onPointerAction("up " + scriptName(b->object()));
-      // A click is a release over the button it went down on.
-      if (widgetAt(e.point) == b && b->press() && onPointerAction) onPointerAction("press " + scriptName(b->object()));
-      return;
-    }
+    case Event::Down:
+      return down(e);
+    case Event::Move:
+      return move(e);
+    case Event::Up:
+      return up(e);
     case Event::Cancel: {
       auto all = std::move(captured_);
       captured_.clear();
-      for (auto& [id, cap] : all)
+      for (auto& [id, cap] : all) {
         if (auto* b = dynamic_cast<Button*>(cap.widget.get())) b->pointerUp();
+        if (cap.dragging && cap.dragger) cap.dragger->endDrag(cap.start);
+      }
       return;
     }
   }

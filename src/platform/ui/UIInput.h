@@ -16,6 +16,7 @@
 namespace sky::ui {
 
 class Button;
+class DragHandler;
 class Canvas;
 class Selectable;
 
@@ -74,8 +75,15 @@ class UIInput : public Subsystem {
   };
   struct Capture {
     Ref<Selectable> widget;
+    Ref<DragHandler> dragger;  // what follows the pointer once it moves far enough
+    Vec2 start{0.0f};
+    bool dragging = false;
   };
   void handle(const Event& e);
+  void down(const Event& e);
+  void move(const Event& e);
+  void up(const Event& e);
+  DragHandler* dragHandlerAt(Vec2 point) const;
   void drag(Selectable& w, Vec2 point) const;
 
   Vec2 screen_{1280.0f, 720.0f};

@@ -86,6 +86,10 @@ void Graphic::setAlpha(float a) {
 
 bool Button::press() {
   if (!canInteract()) return false;
+  if (gateOwner_ && gate_) {
+    const std::function<bool()> gate = gate_;  // the gate may replace itself
+    if (gate()) return true;
+  }
   runAll(onClick);
   const std::vector<Listener> copy = listeners_;
   for (const Listener& l : copy)
@@ -108,6 +112,11 @@ void Button::pointerUp() {
 
 void Button::addClickListener(Component& owner, std::function<void()> f) {
   listeners_.push_back({Ref<Component>(&owner), std::move(f)});
+}
+
+void Button::setClickGate(Component& owner, std::function<bool()> gate) {
+  gateOwner_ = Ref<Component>(&owner);
+  gate_ = std::move(gate);
 }
 
 void Button::removeClickListeners(const Component& owner) {

@@ -95,6 +95,10 @@ class Button : public Selectable {
   // Calls `f` on each click while `owner` lives.
   void addClickListener(Component& owner, std::function<void()> f);
   void removeClickListeners(const Component& owner);
+  // Asks `gate` first on each click while `owner` lives: when it answers true it has taken the
+  // click, and neither `onClick` nor the listeners run (a carousel centres an item that is not
+  // yet in the middle instead of starting it). One gate per button; a new one replaces the old.
+  void setClickGate(Component& owner, std::function<bool()> gate);
 
  private:
   struct Listener {
@@ -102,7 +106,18 @@ class Button : public Selectable {
     std::function<void()> call;
   };
   std::vector<Listener> listeners_;
+  Ref<Component> gateOwner_;
+  std::function<bool()> gate_;
   bool held_ = false;
+};
+
+// Follows a pointer dragged across its object or the objects under it: the interface hands it
+// the drag once the pointer has moved a few pixels, and a drag never ends in a click.
+class DragHandler : public Component {
+ public:
+  virtual void beginDrag(Vec2 point) {}
+  virtual void dragTo(Vec2 point) {}
+  virtual void endDrag(Vec2 point) {}
 };
 
 // A handler bound to a value's change. Without an "arg" in the scene it receives the new value;

@@ -1,0 +1,503 @@
+#!/usr/bin/env python3
+"""Writes the classic line's scenes (and their shared template files) from one description.
+
+The level grids, lock displays and gun windows repeat a pattern dozens of times; they are laid
+out here once. Run from the project folder after changing the layout:  tools/make_classic_scenes.py
+The hunt display of the classic hunts is the bird hunt's display (templates/HuntHud.json) with its
+pause button wired to the classic pause and without the bird line's end screens.
+"""
+import copy
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+SCENES = os.path.join(ROOT, "scenes")
+
+GOLD, CREAM, INK, GREEN, RED, BLUE = "#f2b640", "#f7f1e3", "#0b1722", "#2f6f3e", "#8a2f24", "#2c4f7c"
+ANIMALS = ["Stag", "Fox", "Bear", "Wolf"]
+GUNS = [("SNIPER RIFLE", "gun_sniper"), ("AK47", "gun_smg"), ("M4", "gun_smg"), ("SMG", "gun_smg")]
+
+# ---------------------------------------------------------------- widgets
+
+
+def rect(pos=(0, 0), size=(300, 70), anchor=None, pivot=None):
+    r = {"type": "UIRect", "position": list(pos), "size": list(size)}
+    if anchor:
+        r["anchorMin"] = list(anchor)
+        r["anchorMax"] = list(anchor)
+    if pivot:
+        r["pivot"] = list(pivot)
+    return r
+
+
+def text(t, size=30, color=CREAM, align="centre", bold=False):
+    c = {"type": "Text", "text": t, "fontSize": size, "alignment": align, "color": color}
+    if bold:
+        c["bold"] = True
+    return c
+
+
+def label(name, t, pos, size=(600, 50), fs=30, color=CREAM, oid=None, bold=False, align="centre", active=True):
+    o = {"name": name, "components": [rect(pos, size), text(t, fs, color, align, bold)]}
+    if oid:
+        o["id"] = oid
+    if not active:
+        o["active"] = False
+    return o
+
+
+def calls(*cs):
+    out = []
+    for c in cs:
+        b = {"target": c[0], "call": c[1]}
+        if len(c) > 2 and c[2] is not None:
+            b["arg"] = c[2]
+        if len(c) > 3:
+            b["component"] = c[3]
+        out.append(b)
+    return out
+
+
+def button(name, caption, pos, on, size=(300, 70), color=GREEN, oid=None, active=True, fs=30, extra=None, tag=None):
+    o = {"name": name,
+         "components": [rect(pos, size), {"type": "Image", "sprite": "button", "color": color},
+                        {"type": "Button", "onClick": on}] + (extra or []),
+         "children": [{"name": name + " Label", "components": [text(caption, fs, "#ffffff", bold=True)]}]}
+    if oid:
+        o["id"] = oid
+    if not active:
+        o["active"] = False
+    if tag:
+        o["tag"] = tag
+    return o
+
+
+def card(name, pos, size, children=(), color="#0b1722d0", oid=None, active=True, sprite="panel"):
+    o = {"name": name, "components": [rect(pos, size), {"type": "Image", "sprite": sprite, "color": color}],
+         "children": list(children)}
+    if oid:
+        o["id"] = oid
+    if not active:
+        o["active"] = False
+    return o
+
+
+def lock(name, pos, size, oid):
+    # Drawn over its level button as a sibling, so it takes the touch and the button stays out of reach.
+    return {"id": oid, "name": name,
+            "components": [rect(pos, size), {"type": "Image", "sprite": "button", "color": "#151a20e8"}],
+            "children": [{"name": name + " Label", "components": [text("LOCKED", 18, "#c9b27a", bold=True)]}]}
+
+
+def canvas(name, children, comps=(), sort=0, oid=None, active=True):
+    o = {"name": name,
+         "components": [{"type": "Canvas", "referenceWidth": 1280, "referenceHeight": 720, "matchWidthOrHeight": 1,
+                         "sortOrder": sort}] + list(comps),
+         "children": list(children)}
+    if oid:
+        o["id"] = oid
+    if not active:
+        o["active"] = False
+    return o
+
+
+def full(name, color, children=(), oid=None, active=True):
+    o = {"name": name, "components": [{"type": "Image", "color": color}], "children": list(children)}
+    if oid:
+        o["id"] = oid
+    if not active:
+        o["active"] = False
+    return o
+
+
+def title(t, y=300, fs=56):
+    return label("Title " + t, t, (0, y), (1100, 80), fs, CREAM, bold=True)
+
+
+def coins_box(oid="coinsbox", active=True):
+    return card("Coins", (0, 0), (300, 50), [
+        {"id": oid + "value", "name": "Coins Value", "components": [rect((20, 0), (200, 44)), text("0", 28, GOLD, "right", True)]},
+        {"name": "Coins Caption", "components": [rect((-80, 0), (120, 44)), text("COINS", 22, CREAM, "left")]},
+    ], oid=oid, active=active) | {"components": [rect((-40, -40), (300, 50), (1, 1), (1, 1)),
+                                                    {"type": "Image", "sprite": "panel", "color": "#0b1722d0"},
+                                                    {"type": "CoinsLabel", "coins": oid + "value"}]}
+
+
+# ---------------------------------------------------------------- world
+
+
+def sun(night=False, oid=None, active=True):
+    if night:
+        c = {"type": "SunLight", "direction": [0.3, -0.5, 0.8], "color": "#6f80b8", "skyAmbient": "#232a44",
+             "groundAmbient": "#10121a", "skyTop": "#040814", "skyHorizon": "#1d2846", "fogColor": "#131a2c",
+             "fogDensity": 0.018}
+    else:
+        c = {"type": "SunLight", "direction": [0.55, -0.38, 0.75], "color": "#ffd09a", "skyAmbient": "#8a8496",
+             "groundAmbient": "#4a3a2c", "skyTop": "#26427c", "skyHorizon": "#f2c89a", "fogColor": "#eac8a2",
+             "fogDensity": 0.01}
+    o = {"name": "Night Light" if night else "Day Light", "components": [c]}
+    if oid:
+        o["id"] = oid
+    if not active:
+        o["active"] = False
+    return o
+
+
+def camera(music="music_menu", extra=(), pos=(0, 4, -20), rot=(-9, 0, 0)):
+    return {"id": "cam", "name": "Main Camera", "position": list(pos), "rotation": list(rot),
+            "components": [{"type": "ViewCamera", "fieldOfView": 60, "farPlane": 400},
+                           {"type": "AudioSource", "clip": music, "loop": True, "startOnShow": True, "volume": 0.6}]
+            + list(extra)}
+
+
+def backdrop(night=False, music="music_menu", cam_extra=()):
+    return [sun(night), {"template": "HuntingGround"}, camera(music, cam_extra),
+            {"name": "Sound Switch", "components": [{"type": "SoundSwitch", "music": ["cam"]}]}]
+
+
+def scene(comment, objects, include=("templates/TitleBackdrop.json",)):
+    return {"comment": comment, "include": list(include), "objects": objects}
+
+
+# ---------------------------------------------------------------- screens
+
+
+def menu_scene():
+    main = card("Main Menu Panel", (0, -60), (560, 470), [
+        button("ClassicPlay", "PLAY", (0, 170), calls(("menu", "Play"), ("menu", "Open", "AnimalSelection", "SceneLink")),
+               (420, 76), fs=36),
+        button("NightForest", "NIGHT FOREST", (0, 85), calls(("menu", "Open", "NightLevelSelection", "SceneLink")), (420, 64), BLUE),
+        button("SoundOn", "SOUND: ON", (-110, 5), calls(("menu", "Sound")), (200, 60), oid="sound"),
+        button("SoundOffButton", "SOUND: OFF", (-110, 5), calls(("menu", "SoundOff")), (200, 60), RED, oid="soundOff"),
+        button("MusicOn", "MUSIC: ON", (110, 5), calls(("menu", "Music")), (200, 60), oid="music"),
+        button("MusicOffButton", "MUSIC: OFF", (110, 5), calls(("menu", "MusicOff")), (200, 60), RED, oid="musicOff"),
+        button("RateButton", "RATE", (-110, -75), calls(("menu", "Rate")), (200, 60), BLUE),
+        button("MoreGamesButton", "MORE GAMES", (110, -75), calls(("menu", "MoreGames")), (200, 60), BLUE),
+        button("BirdLineButton", "BIRD HUNT", (-110, -160), calls(("menu", "OpenBirdLine", None, "SceneLink")), (200, 60), BLUE),
+        button("ExitButton", "EXIT", (110, -160), calls(("menu", "Exit")), (200, 60), RED),
+    ], oid="mainpanel")
+    exitp = card("Exit Panel", (0, -40), (560, 260), [
+        label("Exit Question", "Leave the game?", (0, 60), (500, 60), 40),
+        button("ExitYes", "YES", (-120, -50), calls(("menu", "ExitYes")), (200, 70), RED),
+        button("ExitNo", "NO", (120, -50), calls(("menu", "ExitNo")), (200, 70)),
+    ], oid="exitpanel", active=False)
+    ui = canvas("Classic Menu", [title("CLASSIC HUNT", 290, 64),
+                                 label("Subtitle", "Stag, fox, bear and wolf, by day or night", (0, 230), (1000, 40), 28, GOLD),
+                                 main, exitp, coins_box()], oid="menu",
+                comps=[{"type": "FunctionScript", "sound": "sound", "soundOff": "soundOff", "music": "music",
+                        "musicOff": "musicOff", "mainCamera": "cam", "MainMenuPanel": "mainpanel",
+                        "ExitMenuPanel": "exitpanel", "rateurl": "https://play.google.com/store/apps/details?id=com.skyhunt.game",
+                        "moregamesurl": "https://play.google.com/store/apps/dev?id=skyhunt"},
+                       {"type": "SceneLink"}])
+    return scene("The classic line's main menu: play (the animal screen), the six-level night forest, the "
+                 "sound and music switches, store pages, the way back to the bird hunt, and the exit question.",
+                 backdrop() + [ui])
+
+
+def animal_scene():
+    world = [sun(), {"template": "HuntingGround"}]
+    for i, a in enumerate(ANIMALS):
+        x = -18 + 12 * i
+        world.append({"name": a + " Model", "position": [x, 0, 16], "rotation": [0, 210, 0], "scale": 1.3,
+                      "components": [{"type": "MeshRenderer", "mesh": a.lower()}]})
+        world.append({"id": "view" + a, "name": a + " View", "position": [x, 2.6, 2], "rotation": [-4, 0, 0]})
+    cam = camera(extra=[{"type": "SelectAnimal", "stag": "viewStag", "fox": "viewFox", "bear": "viewBear", "wolf": "viewWolf"}],
+                 pos=(-18, 2.6, 2), rot=(-4, 0, 0))
+    world.append(cam)
+    world.append({"name": "Sound Switch", "components": [{"type": "SoundSwitch", "music": ["cam"]}]})
+    ui = canvas("Animal Screen", [
+        title("CHOOSE YOUR QUARRY", 240, 48),
+        {"name": "AnimalName", "components": [rect((0, -200), (500, 70)), text("STAG", 54, GOLD, bold=True),
+                                              {"type": "AnimalCaption", "selector": "cam"}]},
+        button("AnimalLeft", "<", (-520, 0), calls(("cam", "Left")), (110, 110), BLUE, fs=60),
+        button("AnimalRight", ">", (520, 0), calls(("cam", "Right")), (110, 110), BLUE, fs=60),
+        button("AnimalNext", "NEXT", (0, -290), calls(("cam", "next")), (300, 76), fs=36),
+        button("AnimalBack", "BACK", (-500, -290), calls(("cam", "Back")), (200, 64), RED),
+        coins_box(),
+    ])
+    return scene("The animal screen: the view glides to the stag, fox, bear or wolf; Next goes on to the level "
+                 "screen with the animal chosen, Back to the classic menu.", world + [ui])
+
+
+def level_grid(day):
+    kind = "Day" if day else "Night"
+    kids = [title(("DAY" if day else "NIGHT") + " LEVELS", 300, 52)]
+    for n in range(1, 25):
+        r, c = (n - 1) // 6, (n - 1) % 6
+        pos = (-425 + 170 * c, 170 - 110 * r)
+        kids.append(button(kind + "Level" + str(n), str(n), pos, calls(("levels", kind + str(n))), (150, 90),
+                           GREEN if day else BLUE, fs=40))
+        if n >= 2:
+            kids.append(lock(kind + "Lock" + str(n), pos, (150, 90), kind.lower() + "lock" + str(n)))
+    kids.append(button(kind + "LevelsBack", "BACK", (0, -290), calls(("levels", "Back", None, "LevelSelection")), (220, 64), RED))
+    return {"id": kind.lower() + "panel", "name": kind + " Levels", "active": False,
+            "components": [rect((0, 0), (1280, 720))], "children": kids}
+
+
+def level_scene():
+    env = {"id": "envpanel", "name": "Day Or Night", "components": [rect((0, 0), (1280, 720))], "children": [
+        title("DAY OR NIGHT?", 260, 56),
+        button("DayButton", "DAY", (-200, 0), calls(("levels", "Day")), (320, 160), GREEN, fs=48),
+        button("NightButton", "NIGHT", (200, 0), calls(("levels", "Night")), (320, 160), BLUE, fs=48),
+        button("EnvBack", "BACK", (0, -290), calls(("levels", "Back", None, "EnvoirnmentSelection")), (220, 64), RED),
+    ]}
+    ui = canvas("Level Screen", [env, level_grid(True), level_grid(False), coins_box()], oid="levels", comps=[
+        {"type": "EnvoirnmentSelection", "mainCamera": "cam"},
+        {"type": "LevelSelection", "daylevelsPanel": "daypanel", "nightLevelsPanel": "nightpanel", "environmentPanel": "envpanel",
+         "mainCamera": "cam", "dayLocks": ["daylock%d" % k for k in range(2, 25)],
+         "nightLocks": ["nightlock%d" % k for k in range(2, 25)]}])
+    return scene("The level screen of the 24-level hunts: day or night first, then the 24 levels of the chosen "
+                 "animal, each lock lifted by completing the level before it. A level leads to the weapon screen.",
+                 backdrop() + [ui])
+
+
+def environment_scene():
+    ui = canvas("Short Flow", [
+        title("FOREST HUNTS", 260, 56),
+        button("ShortDay", "DAY", (-200, 0), calls(("link", "Open", "DayLevelSelection")), (320, 160), GREEN, fs=48),
+        button("ShortNight", "NIGHT", (200, 0), calls(("link", "Open", "NightLevelSelection")), (320, 160), BLUE, fs=48),
+        button("ShortBack", "BACK", (0, -290), calls(("link", "Open", "Menu")), (220, 64), RED),
+        coins_box()], oid="link", comps=[{"type": "SceneLink"}])
+    return scene("Day or night for the six-level forest hunts; Back to the classic menu.", backdrop() + [ui])
+
+
+def day_levels_scene():
+    ui = canvas("Short Day", [
+        title("FOREST BY DAY", 260, 56),
+        label("Day Note", "The forest's day hunts are still being laid out. Try the night.", (0, 40), (1000, 60), 32, GOLD),
+        button("ShortDayBack", "BACK", (0, -290), calls(("short", "Back")), (220, 64), RED),
+        coins_box()], oid="short", comps=[{"type": "DayLevelSelection"}])
+    return scene("The six-level flow's day screen: for now a note and the way back.", backdrop() + [ui])
+
+
+def night_levels_scene():
+    kids = [title("FOREST BY NIGHT", 280, 56)]
+    for n in range(1, 7):
+        pos = (-340 + 340 * ((n - 1) % 3), 100 - 170 * ((n - 1) // 3))
+        kids.append(button("ForestNight" + str(n), str(n), pos, calls(("night", "Night" + str(n))), (240, 130), BLUE, fs=48))
+        if n >= 2:
+            kids.append(lock("ForestLock" + str(n), pos, (240, 130), "upper" + str(n)))
+    kids += [button("ForestNightBack", "BACK", (0, -290), calls(("night", "Back")), (220, 64), RED), coins_box()]
+    ui = canvas("Night Forest", kids, oid="night", comps=[
+        {"type": "NightLevelSelection", "Upper2": "upper2", "Upper3": "upper3", "Upper4": "upper4", "Upper5": "upper5",
+         "Upper6": "upper6"}])
+    return scene("The six night levels of the forest; each opens once the one before is won there.",
+                 backdrop(True, "music_night") + [ui])
+
+
+def weapon_scene():
+    windows = []
+    for g, (name, mesh) in enumerate(GUNS):
+        n = g + 1
+        price = {2: "10000", 3: "25000", 4: "40000"}.get(n)
+        kids = [label("Gun Name %d" % n, name, (0, 150), (700, 70), 52, GOLD, bold=True),
+                label("Gun Number %d" % n, "GUN %d OF 4" % n, (0, 100), (500, 40), 26),
+                button("Gun%dBulletUpgrade" % n, "MAGAZINE +  490", (-250, -120),
+                       calls(("weapons", "Gun%dBulletUpgrade" % n)), (300, 60), BLUE, oid="bulletup%d" % n, fs=24),
+                button("Gun%dDamageUpgrade" % n, "DAMAGE +  490", (250, -120),
+                       calls(("weapons", "Gun%dDamageUpgrade" % n)), (300, 60), BLUE, oid="damageup%d" % n, fs=24)]
+        if price:
+            kids.append(button("BuyGun%d" % n, "BUY  " + price, (0, -200), calls(("weapons", "BuyGun%d" % n)), (320, 70),
+                               "#9a6a12", oid="buy%d" % n, fs=30))
+        windows.append({"id": "window%d" % n, "name": "Gun Window %d" % n, "active": n == 1,
+                        "components": [rect((0, 0), (1280, 720))], "children": kids})
+    bullets = [card("Magazine Mark %d" % i, (-375 + 50 * i, -60), (40, 24), color=GOLD, oid="bmark%d" % i, active=False,
+                    sprite="button") for i in range(6)]
+    damage = [card("Damage Mark %d" % i, (125 + 50 * i, -60), (40, 24), color=GOLD, oid="dmark%d" % i, active=False,
+                   sprite="button") for i in range(6)]
+    popup = card("Not Enough Coins", (0, 0), (620, 300), [
+        label("Popup Text", "Not enough coins for this gun.", (0, 70), (560, 50), 32),
+        label("Popup Hint", "Watch videos for free coins?", (0, 20), (560, 40), 26, GOLD),
+        button("PopupOkay", "FREE COINS", (0, -80), calls(("weapons", "OkayForPopupClose")), (300, 70)),
+    ], color="#101c28f4", oid="popup", active=False)
+    locked = card("Gun Locked", (0, 20), (420, 70), [
+        {"name": "Gun Locked Label", "components": [text("NOT OWNED", 34, "#e0c080", bold=True)]}],
+        color="#151a20e0", oid="gunlocked", active=False)
+    screen = {"id": "weapons", "name": "Weapon Screen",
+              "components": [rect((0, 0), (1280, 720)),
+                             {"type": "WeaponSelection", "LegalMenus": ["freecash"], "freecashPanelAds": "freecash",
+                              "gunWindows": ["window%d" % n for n in range(1, 5)],
+                              "PurchasedBullets": ["bmark%d" % i for i in range(6)],
+                              "PurchasedDamage": ["dmark%d" % i for i in range(6)],
+                              **{"Gun%dBulletUpgradeButton" % n: "bulletup%d" % n for n in range(1, 5)},
+                              **{"Gun%dDamageUpgradeButton" % n: "damageup%d" % n for n in range(1, 5)},
+                              "gunLockedControl": "gunlocked", "buy2": "buy2", "buy3": "buy3", "buy4": "buy4",
+                              "playButton": "WeaponPlay", "TotalCoinsText": "wcoins", "TotalScoreText": "wscore",
+                              "popUp": "popup"},
+                             {"type": "SceneLink"}],
+              "children": [title("CHOOSE YOUR GUN", 290, 48)] + windows + [
+                  label("Magazine Caption", "MAGAZINE", (-250, -25), (300, 36), 24),
+                  label("Damage Caption", "DAMAGE", (250, -25), (300, 36), 24)] + bullets + damage + [
+                  locked,
+                  button("PrivousWeapon", "<", (-560, 40), calls(("weapons", "PrivousWeapon")), (100, 110), BLUE, fs=56),
+                  button("NextWeapon", ">", (560, 40), calls(("weapons", "NextWeapon")), (100, 110), BLUE, fs=56),
+                  button("WeaponPlay", "HUNT", (0, -290), calls(("weapons", "Play"), ("weapons", "Open", "ClassicHunt", "SceneLink")),
+                         (320, 76), oid="WeaponPlay", fs=38),
+                  button("WeaponBack", "BACK", (-500, -290), calls(("weapons", "Back")), (200, 64), RED),
+                  button("FreeCoins", "FREE COINS", (500, -290), calls(("weapons", "addconsscript")), (240, 64), "#9a6a12", fs=26),
+                  card("Balance", (0, 0), (300, 84), [
+                      {"name": "Weapon Coins Caption", "components": [rect((-70, 18), (140, 36)), text("COINS", 22, CREAM, "left")]},
+                      {"id": "wcoins", "name": "Weapon Coins", "components": [rect((60, 18), (140, 36)), text("0", 26, GOLD, "right", True)]},
+                      {"name": "Weapon Score Caption", "components": [rect((-70, -18), (140, 36)), text("HUNTED", 22, CREAM, "left")]},
+                      {"id": "wscore", "name": "Weapon Score", "components": [rect((60, -18), (140, 36)), text("0", 26, CREAM, "right")]},
+                  ]) | {"components": [rect((-40, -30), (300, 84), (1, 1), (1, 1)),
+                                       {"type": "Image", "sprite": "panel", "color": "#0b1722d0"}]},
+                  popup]}
+    ui = canvas("Weapon Canvas", [screen])
+    objs = backdrop(cam_extra=()) + [ui, {"id": "freecash", "template": "FreeCash"},
+                                     {"id": "menus", "template": "Menus", "set": {"MenuManager": {"TopStack": "weapons"}}}]
+    return scene("The classic weapon screen: four guns (rifle, AK47, M4, SMG), guns 2 to 4 for coins, magazine "
+                 "and damage upgrades, the free-coin offers when a gun costs more than the balance, and HUNT, "
+                 "which takes the gun shown into the hunt.", objs,
+                 ("templates/TitleBackdrop.json", "templates/Menus.json", "templates/FreeCash.json"))
+
+
+# ---------------------------------------------------------------- hunts
+
+
+def hunt_display(pause_calls):
+    d = json.load(open(os.path.join(SCENES, "templates", "HuntHud.json")))
+    hud = copy.deepcopy(d["templates"]["HuntHud"]["children"][0])
+    c = next(x for x in hud["components"] if x["type"] == "HUDMenuController")
+    for k in ("LegalMenus", "LevelComplete", "LevelFailed", "FreeTimeWatchAd"):
+        c.pop(k, None)
+    for ch in hud["children"]:
+        if ch.get("id") == "PauseButton":
+            ch["components"] = [x for x in ch["components"] if x["type"] != "ScreenSwitch"]
+            for x in ch["components"]:
+                if x["type"] == "Button":
+                    x["onClick"] = pause_calls
+    return hud
+
+
+def world(night_id=True):
+    spawns = []
+    for i in range(8):
+        x = (-1) ** i * (4 + 5 * (i // 2))
+        z = 14 + 4 * (i // 2)
+        spawns.append({"id": "Spawn%d" % i, "position": [x, 1.2, z], "rotation": [0, 180, 0]})
+    return [sun(False, "daylight"), sun(True, "nightlight"),
+            {"name": "Ground", "components": [{"type": "TerrainCollider"}, {"type": "MeshRenderer", "mesh": "terrain"}]},
+            {"name": "Wood", "components": [{"type": "Scatter", "seed": 7, "count": 90, "innerRadius": 30, "outerRadius": 120,
+                                            "meshes": ["tree_pine", "tree_pine_tall", "tree_oak", "tree_birch"]}]},
+            {"id": "player", "template": "Player", "position": [0, 0.02, 0],
+             "set": {"weaponselector": {"Weapons": ["Sniper", "AK47", "M4", "SMG"], "HaveWeapons": [True, False, False, False],
+                                        "currentWeapon": 0}},
+             "components": [{"type": "MyWeaponSettings"}, {"type": "ManageBullets"}]},
+            {"name": "SpawnPoints", "children": spawns},
+            {"id": "huntmusic", "name": "Hunt Music", "components": [
+                {"type": "AudioSource", "clip": "music_hunt", "loop": True, "startOnShow": True, "volume": 0.35}]}]
+
+
+def end_card(name, oid, heading, kids, active=False):
+    return full(name, "#05080ccc", [card(name + " Card", (0, 0), (720, 460), [
+        label(name + " Title", heading, (0, 170), (680, 70), 52, GOLD, bold=True)] + kids)], oid=oid, active=active)
+
+
+def classic_hunt_scene():
+    gm = "gm"
+    panels = canvas("Hunt Screens", [
+        end_card("Classic Pause", "pausepanel", "PAUSED", [
+            button("ClassicResume", "RESUME", (0, 40), calls((gm, "Resume", None, "GameOverLevelCompleted"), ("hud", "Resume"))),
+            button("ClassicPauseRestart", "RESTART", (0, -50), calls((gm, "Restart", None, "GameOverLevelCompleted")), color=BLUE),
+            button("ClassicPauseMenu", "MENU", (0, -140), calls((gm, "Menu", None, "GameOverLevelCompleted")), color=RED)]),
+        end_card("Classic Complete", "completepanel", "LEVEL COMPLETE", [
+            label("CompleteCoinsLabel", "", (0, 90), (680, 50), 32, oid="completecoins"),
+            button("ClassicNext", "NEXT LEVEL", (0, 0), calls((gm, "Next", None, "GameOverLevelCompleted")), oid="nextbutton"),
+            button("ClassicCompleteRestart", "RESTART", (-170, -100), calls((gm, "Restart", None, "GameOverLevelCompleted")), (300, 64), BLUE),
+            button("ClassicCompleteMenu", "MENU", (170, -100), calls((gm, "Menu", None, "GameOverLevelCompleted")), (300, 64), RED),
+            button("ClassicRate", "RATE", (0, -180), calls((gm, "Rate", None, "GameOverLevelCompleted")), (300, 56), BLUE, fs=24)]),
+        end_card("Classic Time Up", "rewardpanel", "TIME UP", [
+            label("Reward Offer", "Watch a video for 30 more seconds?", (0, 90), (680, 50), 32),
+            button("ClassicWatch", "WATCH VIDEO", (0, 0), calls((gm, "GetReward", None, "GameOverLevelCompleted"))),
+            button("ClassicSkip", "SKIP", (0, -100), calls((gm, "Skip", None, "GameOverLevelCompleted")), color=RED)]),
+        end_card("Classic Game Over", "overpanel", "GAME OVER", [
+            button("ClassicOverRestart", "RESTART", (0, 40), calls((gm, "Restart", None, "GameOverLevelCompleted"))),
+            button("ClassicOverMenu", "MENU", (0, -50), calls((gm, "Menu", None, "GameOverLevelCompleted")), color=RED),
+            button("ClassicMoreGames", "MORE GAMES", (0, -140), calls((gm, "MoreGames", None, "GameOverLevelCompleted")), color=BLUE)]),
+        coins_box("huntcoins", active=False),
+    ], sort=20)
+    hud = hunt_display(calls((gm, "Pause", None, "GameOverLevelCompleted"), ("hud", "Pause")))
+    driver = {"id": gm, "name": "GameMaster", "components": [
+        {"type": "GameMaster", "classicLine": True, "player": "player", "hudmenuController": "hud"},
+        {"type": "GameOverLevelCompleted", "GameOverPanel": "overpanel", "LevelCompletedPanel": "completepanel",
+         "PausePanel": "pausepanel", "RewardedVideoPanel": "rewardpanel", "GamePanel": "hud", "next": "nextbutton",
+         "TimeLAbel": "TimeLabel", "LevelCompleteCoinsLabel": "completecoins", "coinsMenu": "huntcoins",
+         "rateurl": "https://play.google.com/store/apps/details?id=com.skyhunt.game",
+         "moregamesurl": "https://play.google.com/store/apps/dev?id=skyhunt"},
+        {"type": "ClassicQuarry", "animals": ANIMALS, "spawnPoints": ["Spawn%d" % i for i in range(8)],
+         "dayLight": "daylight", "nightLight": "nightlight"},
+        {"type": "SoundSwitch", "music": ["huntmusic"]}]}
+    return scene("The classic 24-level hunt: the chosen animal, as many as the level asks, by day or night light; the "
+                 "time limit is the driver's time table at the stored level. Every animal down pays and opens the next "
+                 "level; time up offers a video for 30 s more, then game over.",
+                 world() + [canvas("Hunt Display", [hud]), panels, driver],
+                 ("templates/Player.json", "templates/ClassicStandIns.json"))
+
+
+def forest_scene():
+    gm = "gm"
+    panels = canvas("Forest Screens", [
+        end_card("Forest Pause", "pausepanel", "PAUSED", [
+            button("ForestResume", "RESUME", (0, 40), calls((gm, "resume", None, "PauseResume"), ("hud", "Resume"))),
+            button("ForestPauseRestart", "RESTART", (0, -50), calls((gm, "restart", None, "PauseResume")), color=BLUE),
+            button("ForestPauseMenu", "MENU", (0, -140), calls((gm, "mainMenu", None, "PauseResume")), color=RED)]),
+        end_card("Forest End", "endpanel", "", [
+            label("ForestResult", "", (0, 170), (680, 70), 52, GOLD, oid="result", bold=True),
+            button("ForestNext", "NEXT", (0, 10), calls(("endpanel", "Next")), tag="Next"),
+            button("ForestRestart", "RESTART", (-170, -90), calls(("endpanel", "Restart")), (300, 64), BLUE),
+            button("ForestMenu", "MENU", (170, -90), calls(("endpanel", "Menu")), (300, 64), RED),
+            button("ForestRate", "RATE", (0, -170), calls(("endpanel", "Rate")), (300, 56), BLUE, fs=24)]),
+    ], sort=20)
+    end = panels["children"][1]
+    end["components"].append({"type": "GameOverScript", "rateurl": "https://play.google.com/store/apps/details?id=com.skyhunt.game"})
+    hud = hunt_display(calls((gm, "pause", None, "PauseResume"), ("hud", "Pause")))
+    driver = {"id": gm, "name": "GameMaster", "components": [
+        {"type": "GameMaster", "classicLine": True, "player": "player", "hudmenuController": "hud"},
+        {"type": "SixLevelHunt", "endPanel": "endpanel", "gamePanel": "hud", "resultLabel": "result", "TimeLAbel": "TimeLabel"},
+        {"type": "ClassicQuarry", "sixLevelFlow": True, "animals": ANIMALS, "spawnPoints": ["Spawn%d" % i for i in range(8)],
+         "dayAnimals": [1, 2, 2, 3, 3, 4], "nightAnimals": [1, 2, 2, 3, 3, 4], "dayLight": "daylight", "nightLight": "nightlight"},
+        {"type": "PauseResume", "mainPanel": "huntdisplay", "pausePanel": "pausepanel", "mainCamera": "huntmusic"},
+        {"type": "SoundSwitch", "music": ["huntmusic"]}]}
+    return scene("The six-level forest hunt: the chosen animal by night (levels 7 to 12 of the short flow) or day "
+                 "(1 to 6); a won night level opens the next on the night forest screen. The pause shows and hides "
+                 "the whole display; the end of the hunt puts its controls away.",
+                 world() + [canvas("Hunt Display", [hud], oid="huntdisplay"), panels, driver],
+                 ("templates/Player.json", "templates/ClassicStandIns.json"))
+
+
+def stand_ins():
+    t = {"ClassicStandIn": {"name": "Animal", "tag": "Animal", "components": [
+        {"type": "SphereCollider", "radius": 1.0, "center": [0, 0.2, 0]},
+        {"type": "QuarryTarget", "hitpoints": 100},
+        {"type": "MeshRenderer", "mesh": "stag"}]}}
+    colours = {"Stag": "#8a5a32", "Fox": "#c0622a", "Bear": "#4a3222", "Wolf": "#6c6c70"}
+    for a in ANIMALS:
+        t[a] = {"template": "ClassicStandIn", "name": a,
+                "set": {"MeshRenderer": {"mesh": a.lower(), "color": colours[a]}, "QuarryTarget": {"carcass": a + "Carcass"}}}
+        t[a + "Carcass"] = {"name": a + " carcass", "components": [
+            {"type": "PhysicsBody", "mass": 40, "angularDrag": 0.5}, {"type": "SphereCollider", "radius": 0.6},
+            {"type": "MeshRenderer", "mesh": a.lower(), "color": "#2e2620"}]}
+    return {"comment": "Stand-ins for the classic line's animals until the beasts and running animals take their "
+                       "place by these template names: still quarry that carries the tag Animal while it lives, takes "
+                       "\"Damage\" and falls as an untagged carcass. Spawned copies are named \"Bear 1\", \"Bear 2\", ...",
+            "templates": t}
+
+
+def write(name, doc):
+    with open(os.path.join(SCENES, name), "w") as f:
+        json.dump(doc, f, indent=1)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    write("templates/ClassicStandIns.json", stand_ins())
+    write("Menu.json", menu_scene())
+    write("AnimalSelection.json", animal_scene())
+    write("LevelSelection.json", level_scene())
+    write("EnvoirnmentSelection.json", environment_scene())
+    write("DayLevelSelection.json", day_levels_scene())
+    write("NightLevelSelection.json", night_levels_scene())
+    write("WeaponSelection.json", weapon_scene())
+    write("Forest.json", forest_scene())
+    write("ClassicHunt.json", classic_hunt_scene())
