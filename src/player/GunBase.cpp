@@ -14,6 +14,7 @@
 #include "player/playercontroller.h"
 #include "player/raycastfire.h"
 #include "player/weaponselector.h"
+#include "state/DataCentre.h"
 
 namespace sky {
 namespace {
@@ -126,7 +127,8 @@ void GunBase::playSound(AudioSource* source, const std::string& clip) {
   if (!source || clip.empty()) return;
   source->clip = clip;
   source->loop = false;
-  source->volume = 1;
+  // The gun's own sounds follow the effects volume like every other effect (full volume at 1).
+  source->volume = DataCentre::SOUND;
   source->Play();
 }
 

@@ -114,7 +114,7 @@ class GunBase : public Component {
   bool animating() const;
   void playClip(const std::string& clip);
   float clipLength(const std::string& clip) const;
-  // Plays a clip on a source, once, at full volume.
+  // Plays a clip on a source, once, at the effects volume.
   static void playSound(AudioSource* source, const std::string& clip);
   void playShotSound();
   void showAim(bool visible);
