@@ -8,6 +8,7 @@
 #include "platform/audio/SoundLibrary.h"
 #include "platform/core/SceneObject.h"
 #include "platform/store/EngineStore.h"
+#include "player/GunBase.h"
 #include "presentation/SoundSettings.h"
 #include "state/DataCentre.h"
 
@@ -142,10 +143,12 @@ TEST_F(SoundSettings, GunSoundsTakeTheEffectsVolumeWhenAGunComesUp) {
   runtime().scenes().loadNow(scene);
   runFor(3.0);
   int guns = 0;
-  for (AudioSource* s : runtime().findAll<AudioSource>()) {
-    if (s->object().name() != "Sound" || !s->object().activeInScene()) continue;
+  for (GunBase* gun : runtime().findAll<GunBase>()) {
+    if (!gun->isLive()) continue;
+    gun->doNormal();  // the gun comes up again, as after a weapon change
     ++guns;
-    EXPECT_FLOAT_EQ(s->volume, 0.25f);
+    ASSERT_NE(gun->myAudioSource.get(), nullptr);
+    EXPECT_FLOAT_EQ(gun->myAudioSource->volume, 0.25f);
   }
   EXPECT_GE(guns, 1);
 }
