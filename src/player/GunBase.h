@@ -34,6 +34,9 @@ class GunBase : public Component {
   float normalFOV = 65;
   float weaponnormalFOV = 32;
   float weaponaimFOV = 20;
+  // The player's field-of-view setting: scales the main camera's two fields alike, so aiming
+  // still narrows the view; the weapon camera keeps its own.
+  static float fieldOfViewScale;
   // How fast the gun moves between poses (units a second).
   float speed = 1;
   Ref<AudioSource> myAudioSource;    // ready, reload and empty sounds

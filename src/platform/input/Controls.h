@@ -112,6 +112,23 @@ class Controls : public Subsystem {
   float padDeadZone = 0.2f;
   float keySensitivity = 3.0f;  // units a second toward a pressed direction
   float keyGravity = 3.0f;      // units a second back to 0
+  // The player's settings: look speed of mouse, controller and on-screen look pad (1 = as
+  // shipped) and an inverted vertical look; the scripted input is never changed by them.
+  float mouseLook = 1.0f, padLook = 1.0f, touchLook = 1.0f;
+  bool invertY = false;
+
+  // ---- rebinding ----
+  // A key (or controller button) for a named button in place of its default ones; -1 restores
+  // the defaults. Axes keep their keys; "Horizontal+" style names are not buttons.
+  void bindKey(std::string_view button, int code);
+  void bindPadButton(std::string_view button, int padButton);
+  // The key or controller button bound in place of the defaults, or -1.
+  int boundKey(std::string_view button) const;
+  int boundPadButton(std::string_view button) const;
+  // The last key and controller button that went down (for a settings screen waiting to bind
+  // one); -1 when none went down since the last call.
+  int takeLastKey();
+  int takeLastPadButton();
 
   void frameBegin() override;
   void frameEnd() override;
@@ -146,6 +163,7 @@ class Controls : public Subsystem {
   void setSource(std::string_view name, Source s, bool on);
   void refreshDevices();
   float padStick(float v) const;
+  void applyPadLook();
   float combine(const Axis& a, bool raw) const;
 
   std::map<std::string, Axis, std::less<>> axes_;
@@ -153,6 +171,9 @@ class Controls : public Subsystem {
   std::set<int> heldKeys_, heldMouse_, heldPad_;
   std::array<float, 6> padAxes_{};
   float mouseDx_ = 0.0f, mouseDy_ = 0.0f, wheel_ = 0.0f;  // since the last frame began
+  std::map<std::string, int, std::less<>> keyBinds_, padBinds_;
+  int lastKey_ = -1, lastPad_ = -1;
+  float padLookX_ = 0.0f, padLookY_ = 0.0f;  // right stick after its dead zone
 };
 
 }  // namespace sky
