@@ -179,7 +179,7 @@ class EventFeed {
   bool leftButtonTaken(bool down, Vec2 at) {
     const bool taken = pointerEvent(down ? ui::PointerKind::Down : ui::PointerKind::Up, ui::kMousePointer, at);
     ui::UIInput* ui = rt_.system<ui::UIInput>();
-    const bool onWidget = down && !rt_.device().pointerLocked() && ui && ui->widgetAt(at);
+    const bool onWidget = down && !rt_.device().pointerHeld() && ui && ui->widgetAt(at);
     if (down) overlayHasMouse_ = taken || onWidget;
     if (taken || onWidget || (!down && overlayHasMouse_)) {
       if (!down) overlayHasMouse_ = false;
@@ -233,7 +233,7 @@ class EventFeed {
   bool pointerEvent(ui::PointerKind kind, int id, Vec2 at) {
     ui::UIInput* pointer = rt_.system<ui::UIInput>();
     if (!pointer) return false;
-    if (id == ui::kMousePointer && rt_.device().pointerLocked() && kind != ui::PointerKind::Up) return false;
+    if (id == ui::kMousePointer && rt_.device().pointerHeld() && kind != ui::PointerKind::Up) return false;
     if (ui::handleOverlayPointer(*pointer, kind, id, at)) return true;
     switch (kind) {
       case ui::PointerKind::Down:
@@ -355,7 +355,7 @@ class WindowLoop {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       return true;
     }
-    window_.setRelativeMouse(rt_.device().pointerLocked() && !awayNow);
+    window_.setRelativeMouse(rt_.device().pointerHeld() && !awayNow);
     stepAndDraw(elapsed);
 
     const bool last = (lastFrame_ >= 0 && static_cast<long long>(rt_.time().frame) >= lastFrame_) || s_.finished();
