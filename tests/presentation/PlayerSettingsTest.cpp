@@ -251,4 +251,19 @@ TEST_F(Settings, HuntVolumesScriptReadsTheSourcesAfterTheSliders) {
   EXPECT_EQ(prints, expected);
 }
 
+TEST_F(Settings, MenuVolumesScriptReadsTheMenuMusicAfterTheSlider) {
+  runtime().system<ScriptedInput>()->load(skytest::projectScenesDir() + "/scripts/menu_volumes.txt");
+  runtime().scenes().loadNow("DemoMenus");
+  runFor(2.0);
+  std::vector<std::string> prints;
+  for (const std::string& l : log_.lines())
+    if (l.rfind("print: ", 0) == 0) prints.push_back(l);
+  const std::vector<std::string> expected = {
+      "print: Menu Music AudioSource.clip = \"music_menu\"", "print: Menu Music AudioSource.volume = 1",
+      "print: Menu Music AudioSource.volume = 0.4", "print: MusicSlider Slider.value = 0.4",
+      "print: SoundSlider Slider.value = 0.6"};
+  EXPECT_EQ(prints, expected);
+  EXPECT_FLOAT_EQ(DataCentre::SOUND, 0.6f);
+}
+
 }  // namespace
