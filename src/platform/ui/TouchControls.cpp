@@ -105,7 +105,8 @@ namespace {
 
 // Spots of the round buttons, measured in reference units from the lower right corner (x to the
 // left, y up). FIRE rests under the thumb; ZOOM and RELOAD beside it; JUMP, CROUCH and WEAPON on
-// an outer ring, still within reach and clear of the display's own FIRE, ZOOM and RELOAD.
+// the ring around them, still within reach and clear of the display's own FIRE, ZOOM and RELOAD and
+// of its ammunition read-out beside the corner.
 struct Spot {
   TouchControl control;
   Vec2 fromCorner;
@@ -114,8 +115,8 @@ struct Spot {
 };
 constexpr Spot kSpots[] = {
     {TouchControl::Fire, {115, 195}, 70, "FIRE"},     {TouchControl::Zoom, {260, 200}, 46, "ZOOM"},
-    {TouchControl::Reload, {110, 340}, 46, "RELOAD"}, {TouchControl::Jump, {400, 70}, 46, "JUMP"},
-    {TouchControl::Crouch, {265, 65}, 46, "CROUCH"},  {TouchControl::Weapons, {190, 420}, 46, "WEAPON"},
+    {TouchControl::Reload, {110, 340}, 46, "RELOAD"}, {TouchControl::Jump, {200, 60}, 46, "JUMP"},
+    {TouchControl::Crouch, {260, 310}, 46, "CROUCH"}, {TouchControl::Weapons, {110, 450}, 46, "WEAPON"},
 };
 
 bool shownButton(const OnScreenControls& c, TouchControl t) {
