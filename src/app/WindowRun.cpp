@@ -21,6 +21,7 @@
 #include "platform/ui/UIInput.h"
 #include "platform/window/AppLifecycle.h"
 #include "platform/window/AwayPause.h"
+#include "platform/window/ControllerFeed.h"
 #include "platform/window/Window.h"
 
 namespace sky {
@@ -200,33 +201,7 @@ class EventFeed {
     if (kind == ui::PointerKind::Up) fingers_.erase(e.id);
   }
 
-  void controller(const WindowEvent& e) {
-    Controls* controls = rt_.system<Controls>();
-    switch (e.type) {
-      case WindowEventType::ControllerRemoved:
-        if (controls) controls->releaseDevices();
-        break;
-      case WindowEventType::ControllerAxisMoved:
-        if (controls && e.axis != ControllerAxis::Unknown) controls->controllerAxis(static_cast<int>(e.axis), e.value);
-        break;
-      case WindowEventType::ControllerButtonDown:
-      case WindowEventType::ControllerButtonUp: {
-        const bool down = e.type == WindowEventType::ControllerButtonDown;
-        if (controls) controls->controllerButton(e.button, down);
-        if (down && e.button == static_cast<int>(ControllerButton::Start)) pressPauseButton(rt_);
-        // The controller's Back button is the back key, as on a phone.
-        if (e.button == static_cast<int>(ControllerButton::Back)) {
-          if (down)
-            rt_.device().pressKey(KeyEscape);
-          else
-            rt_.device().releaseKey(KeyEscape);
-        }
-        break;
-      }
-      default:
-        break;
-    }
-  }
+  void controller(const WindowEvent& e) { feedControllerEvent(rt_, e); }
 
   // Offers a pointer to the overlays (ad card, banners, touch controls), then to the widgets.
   // True when an overlay took it. The mouse reaches neither while it steers the view.
