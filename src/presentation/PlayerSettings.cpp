@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "platform/device/Device.h"
 #include "platform/device/Log.h"
@@ -48,12 +49,8 @@ std::int32_t readChecked(const EngineStore& store, std::string_view key, std::in
 
 // Rebindings of this run, by button name (-1: the defaults).
 struct Bindings {
-  std::array<int, 7> keys, pads;
-  Bindings() { reset(); }
-  void reset() {
-    keys.fill(-1);
-    pads.fill(-1);
-  }
+  std::vector<int> keys, pads;
+  Bindings() : keys(Controls::buttonNames().size(), -1), pads(Controls::buttonNames().size(), -1) {}
 };
 Bindings& bindings() {
   static Bindings b;

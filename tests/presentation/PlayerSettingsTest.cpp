@@ -14,6 +14,7 @@
 #include "platform/store/EngineStore.h"
 #include "platform/ui/TouchControls.h"
 #include "player/GunBase.h"
+#include "player/playercontroller.h"
 #include "presentation/GameSettingsScreen.h"
 #include "presentation/PlayerSettings.h"
 #include "state/DataCentre.h"
@@ -249,6 +250,23 @@ TEST_F(Settings, HuntVolumesScriptReadsTheSourcesAfterTheSliders) {
       "print: Hunt Music AudioSource.volume = 0.5",
   };
   EXPECT_EQ(prints, expected);
+}
+
+TEST_F(Settings, TheWalkKeyKeepsTheHunterFromRunning) {
+  loadHunt();
+  const auto* hunter = runtime().findFirst<playercontroller>();
+  ASSERT_NE(hunter, nullptr);
+  controls().keyEvent('w', true);
+  frames(30);
+  EXPECT_TRUE(hunter->running);
+  controls().keyEvent(Controls::KeyLeftControl, true);
+  frames(30);
+  EXPECT_FLOAT_EQ(controls().axisRaw("Vertical"), Controls::kWalkPace);
+  EXPECT_FALSE(hunter->running);
+  controls().keyEvent(Controls::KeyLeftControl, false);
+  frames(2);
+  EXPECT_TRUE(hunter->running);
+  controls().keyEvent('w', false);
 }
 
 TEST_F(Settings, MenuVolumesScriptReadsTheMenuMusicAfterTheSlider) {

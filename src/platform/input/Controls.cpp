@@ -41,6 +41,8 @@ const KeyBind kKeys[] = {
     {'r', nullptr, 0, "Reload"},
     {'f', nullptr, 0, "Fire"},
     {'z', nullptr, 0, "Zoom"},
+    {Controls::KeyLeftControl, nullptr, 0, "Walk"},
+    {Controls::KeyRightControl, nullptr, 0, "Walk"},
 };
 
 const std::pair<int, const char*> kMouse[] = {
@@ -66,6 +68,7 @@ float finiteOr0(float v) { return std::isfinite(v) ? v : 0.0f; }
 Controls::Controls() {
   for (const std::string& n : axisNames()) axes_[n];
   for (const std::string& n : buttonNames()) buttons_[n];
+  walkAxes_ = {&axes_["Horizontal"], &axes_["Vertical"]};  // map nodes stay where they are
 }
 
 const std::vector<std::string>& Controls::axisNames() {
@@ -74,7 +77,8 @@ const std::vector<std::string>& Controls::axisNames() {
 }
 
 const std::vector<std::string>& Controls::buttonNames() {
-  static const std::vector<std::string> names = {"Crouch", "Jump", "Aim", "Reload", "CycleWeapons", "Fire", "Zoom"};
+  static const std::vector<std::string> names = {"Crouch",       "Jump", "Aim",  "Reload",
+                                                 "CycleWeapons", "Fire", "Zoom", "Walk"};
   return names;
 }
 
@@ -120,7 +124,10 @@ const Controls::Button* Controls::findButton(std::string_view name) const {
 // ---------------------------------------------------------------- reading
 
 float Controls::combine(const Axis& a, bool raw) const {
-  const float keys = raw ? static_cast<float>((a.keyPos > 0) - (a.keyNeg > 0)) : a.keySmooth;
+  float keys = raw ? static_cast<float>((a.keyPos > 0) - (a.keyNeg > 0)) : a.keySmooth;
+  // The walk key holds the movement keys at a walk (below the run threshold of 0.9).
+  if (&a == walkAxes_[0] || &a == walkAxes_[1])
+    if (const Button* walk = findButton("Walk"); walk && walk->held) keys = std::clamp(keys, -kWalkPace, kWalkPace);
   // The strongest source wins, so a resting stick never masks a pressed key.
   float best = 0.0f;
   for (float v : {keys, a.pad, a.screen, a.script, a.once, a.onceScript})

@@ -4,8 +4,8 @@
 // buttons, and the scripted input.
 //
 // Names: axes "Horizontal", "Vertical", "Mouse X", "Mouse Y", "CycleWeapons"; buttons "Crouch",
-// "Jump", "Aim", "Reload", "CycleWeapons", "Fire", "Zoom". Any other name reads 0 / false unless
-// an on-screen control sets it.
+// "Jump", "Aim", "Reload", "CycleWeapons", "Fire", "Zoom", "Walk" (held, the movement keys walk
+// instead of running). Any other name reads 0 / false unless an on-screen control sets it.
 //
 // Frame semantics: what arrives between two frames (window events) or in a frame's start
 // (scripted input) is seen by that frame's steps; a press is "down" during exactly one frame and
@@ -20,7 +20,7 @@
 //   CycleWeapons (axis) Q = -1, E = +1, mouse wheel (one frame per step)
 //   Crouch C, controller B;  Jump Space, controller A;  Aim Shift, right mouse, left shoulder;
 //   Reload R, controller X;  CycleWeapons (button) controller Y;
-//   Fire left mouse, F, right trigger;  Zoom Z, middle mouse, left trigger
+//   Fire left mouse, F, right trigger;  Zoom Z, middle mouse, left trigger;  Walk Ctrl
 // Keyboard axes ramp toward their target at 3 units a second and back at 3 (reversing snaps
 // through 0); `axisRaw` is the target itself. Stick values have a 0.2 dead zone.
 #include <array>
@@ -38,7 +38,9 @@ class Controls : public Subsystem {
  public:
   // Key codes of the window's key events used by the default bindings.
   static constexpr int KeyUp = 256, KeyDown = 257, KeyLeft = 258, KeyRight = 259;
-  static constexpr int KeyLeftShift = 260, KeyRightShift = 261;
+  static constexpr int KeyLeftShift = 260, KeyRightShift = 261, KeyLeftControl = 262, KeyRightControl = 263;
+  // What the walk key holds the movement keys at.
+  static constexpr float kWalkPace = 0.5f;
   // Mouse buttons: 0 left, 1 right, 2 middle.
   static constexpr int MouseLeft = 0, MouseRight = 1, MouseMiddle = 2;
   // Controller axes: sticks -1..1 with y down positive, triggers 0..1.
@@ -173,6 +175,7 @@ class Controls : public Subsystem {
   float mouseDx_ = 0.0f, mouseDy_ = 0.0f, wheel_ = 0.0f;  // since the last frame began
   std::map<std::string, int, std::less<>> keyBinds_, padBinds_;
   int lastKey_ = -1, lastPad_ = -1;
+  std::array<const Axis*, 2> walkAxes_{};    // Horizontal, Vertical
   float padLookX_ = 0.0f, padLookY_ = 0.0f;  // right stick after its dead zone
 };
 
