@@ -131,4 +131,16 @@ TEST_F(Decoration, TheMenuCameraTurnsSevenDegreesASecondAndKeepsTheScreenOn) {
   EXPECT_NEAR(find("Cam")->transform().eulerAngles().y, 14.0f, 0.3f);
 }
 
+TEST_F(Decoration, EveryDecorationTemplateBuilds) {
+  runtime().scenes().instantiate(Scenes::parseText(
+      R"({"include": ["templates/Decoration.json"], "objects": [{"template": "MenuCamera"}, {"template": "Campfire"},
+          {"template": "Fox"}, {"template": "Promotions"}, {"template": "Marker"}, {"template": "SmallMarker"}]})",
+      "DecorTest", skytest::projectScenesDir() + "/DecorTest.json"));
+  runFor(1.0);
+  const float fire = find("Campfire")->get<PointLight>()->intensity;
+  EXPECT_GE(fire, 0.8f);
+  EXPECT_LE(fire, 2.2f);
+  EXPECT_EQ(runtime().device().sleepTimeout(), SleepTimeout::Never);
+}
+
 }  // namespace
