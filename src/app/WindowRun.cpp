@@ -290,6 +290,8 @@ class WindowLoop {
       return 1;
     }
     opened_ = true;
+    // A hit buzzes the game controllers in use (the player's vibration setting decides).
+    rt_.device().onVibrate = [this](int ms) { window_.rumble(ms); };
     return 0;
   }
 
@@ -305,6 +307,7 @@ class WindowLoop {
   }
 
   ~WindowLoop() {
+    rt_.device().onVibrate = nullptr;
     audioMixer().setSuspended(false);
     if (opened_) renderer_.shutdown();
     window_.close();

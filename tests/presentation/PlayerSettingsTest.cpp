@@ -13,6 +13,7 @@
 #include "platform/input/ScriptedInput.h"
 #include "platform/store/EngineStore.h"
 #include "platform/ui/TouchControls.h"
+#include "platform/ui/UIRect.h"
 #include "player/GunBase.h"
 #include "player/playercontroller.h"
 #include "presentation/GameSettingsScreen.h"
@@ -250,6 +251,22 @@ TEST_F(Settings, HuntVolumesScriptReadsTheSourcesAfterTheSliders) {
       "print: Hunt Music AudioSource.volume = 0.5",
   };
   EXPECT_EQ(prints, expected);
+}
+
+TEST_F(Settings, LeftHandedMirrorsTheDisplaysOwnButtonsAndPutsThemBack) {
+  loadHunt();
+  ui::UIRect* fire = runtime().find("FireButton")->get<ui::UIRect>();
+  const ui::RectLayout placed = fire->layout();
+  ASSERT_FLOAT_EQ(placed.anchorMin.x, 1.0f);
+  PlayerSettings::set("LeftHanded", 1);
+  frames(1);
+  EXPECT_FLOAT_EQ(fire->anchorMin.x, 0.0f);
+  EXPECT_FLOAT_EQ(fire->pivot.x, 1.0f - placed.pivot.x);
+  EXPECT_FLOAT_EQ(fire->position.x, -placed.position.x);
+  PlayerSettings::set("LeftHanded", 0);
+  frames(1);
+  EXPECT_FLOAT_EQ(fire->anchorMin.x, placed.anchorMin.x);
+  EXPECT_FLOAT_EQ(fire->position.x, placed.position.x);
 }
 
 TEST_F(Settings, TheWalkKeyKeepsTheHunterFromRunning) {
