@@ -21,6 +21,7 @@
 #include "platform/ui/UIInput.h"
 #include "platform/window/AppLifecycle.h"
 #include "platform/window/AwayPause.h"
+#include "platform/window/ControllerFeed.h"
 #include "platform/window/Window.h"
 
 namespace sky {
@@ -34,26 +35,6 @@ constexpr float kMaxStep = 0.1f;
 // Screenshot runs step the game by this much each frame, so frame N shows the same moment
 // however fast the machine draws.
 constexpr float kScreenshotStep = 1.0f / 60.0f;
-
-// The key a controller button stands for in the menus, or KeyUnknown.
-int menuKeyOf(int button) {
-  switch (static_cast<ControllerButton>(button)) {
-    case ControllerButton::Back:
-      return KeyEscape;
-    case ControllerButton::DpadLeft:
-      return KeyLeft;
-    case ControllerButton::DpadRight:
-      return KeyRight;
-    case ControllerButton::DpadUp:
-      return KeyUp;
-    case ControllerButton::DpadDown:
-      return KeyDown;
-    case ControllerButton::A:
-      return KeyReturn;
-    default:
-      return KeyUnknown;
-  }
-}
 
 // Figures for --stats: one line a second and a summary at the end.
 class StatsLine {
@@ -199,7 +180,7 @@ class EventFeed {
   bool leftButtonTaken(bool down, Vec2 at) {
     const bool taken = pointerEvent(down ? ui::PointerKind::Down : ui::PointerKind::Up, ui::kMousePointer, at);
     ui::UIInput* ui = rt_.system<ui::UIInput>();
-    const bool onWidget = down && !rt_.device().pointerLocked() && ui && ui->widgetAt(at);
+    const bool onWidget = down && !rt_.device().pointerHeld() && ui && ui->widgetAt(at);
     if (down) overlayHasMouse_ = taken || onWidget;
     if (taken || onWidget || (!down && overlayHasMouse_)) {
       if (!down) overlayHasMouse_ = false;
@@ -220,41 +201,14 @@ class EventFeed {
     if (kind == ui::PointerKind::Up) fingers_.erase(e.id);
   }
 
-  void controller(const WindowEvent& e) {
-    Controls* controls = rt_.system<Controls>();
-    switch (e.type) {
-      case WindowEventType::ControllerRemoved:
-        if (controls) controls->releaseDevices();
-        break;
-      case WindowEventType::ControllerAxisMoved:
-        if (controls && e.axis != ControllerAxis::Unknown) controls->controllerAxis(static_cast<int>(e.axis), e.value);
-        break;
-      case WindowEventType::ControllerButtonDown:
-      case WindowEventType::ControllerButtonUp: {
-        const bool down = e.type == WindowEventType::ControllerButtonDown;
-        if (controls) controls->controllerButton(e.button, down);
-        if (down && e.button == static_cast<int>(ControllerButton::Start)) pressPauseButton(rt_);
-        // The controller's Back button is the back key, as on a phone; its pad and A work the menus'
-        // carousels as the arrow keys and Return do.
-        if (const int key = menuKeyOf(e.button); key != KeyUnknown) {
-          if (down)
-            rt_.device().pressKey(key);
-          else
-            rt_.device().releaseKey(key);
-        }
-        break;
-      }
-      default:
-        break;
-    }
-  }
+  void controller(const WindowEvent& e) { feedControllerEvent(rt_, e); }
 
   // Offers a pointer to the overlays (ad card, banners, touch controls), then to the widgets.
   // True when an overlay took it. The mouse reaches neither while it steers the view.
   bool pointerEvent(ui::PointerKind kind, int id, Vec2 at) {
     ui::UIInput* pointer = rt_.system<ui::UIInput>();
     if (!pointer) return false;
-    if (id == ui::kMousePointer && rt_.device().pointerLocked() && kind != ui::PointerKind::Up) return false;
+    if (id == ui::kMousePointer && rt_.device().pointerHeld() && kind != ui::PointerKind::Up) return false;
     if (ui::handleOverlayPointer(*pointer, kind, id, at)) return true;
     switch (kind) {
       case ui::PointerKind::Down:
@@ -336,6 +290,8 @@ class WindowLoop {
       return 1;
     }
     opened_ = true;
+    // A hit buzzes the game controllers in use (the player's vibration setting decides).
+    rt_.device().onVibrate = [this](int ms) { window_.rumble(ms); };
     return 0;
   }
 
@@ -353,6 +309,7 @@ class WindowLoop {
   }
 
   ~WindowLoop() {
+    rt_.device().onVibrate = nullptr;
     audioMixer().setSuspended(false);
     if (opened_) renderer_.shutdown();
     window_.close();
@@ -378,7 +335,7 @@ class WindowLoop {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       return true;
     }
-    window_.setRelativeMouse(rt_.device().pointerLocked() && !awayNow);
+    window_.setRelativeMouse(rt_.device().pointerHeld() && !awayNow);
     stepAndDraw(elapsed);
 
     const bool last = (lastFrame_ >= 0 && static_cast<long long>(rt_.time().frame) >= lastFrame_) || s_.finished();

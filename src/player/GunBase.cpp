@@ -14,8 +14,11 @@
 #include "player/playercontroller.h"
 #include "player/raycastfire.h"
 #include "player/weaponselector.h"
+#include "state/DataCentre.h"
 
 namespace sky {
+
+float GunBase::fieldOfViewScale = 1.0f;
 namespace {
 
 Vec3 moveTowards(const Vec3& from, const Vec3& to, float maxStep) {
@@ -41,7 +44,7 @@ void GunBase::onCreate() {
 
 void GunBase::onFirstFrame() {
   clipSize = currentammo;
-  nextField = normalFOV;
+  nextField = normalFOV * fieldOfViewScale;
   weaponnextfield = weaponnormalFOV;
   if (ClipPlayer* a = myanimation.get()) a->stop();
   onstart();
@@ -126,7 +129,8 @@ void GunBase::playSound(AudioSource* source, const std::string& clip) {
   if (!source || clip.empty()) return;
   source->clip = clip;
   source->loop = false;
-  source->volume = 1;
+  // The gun's own sounds follow the effects volume like every other effect (full volume at 1).
+  source->volume = DataCentre::SOUND;
   source->Play();
 }
 
@@ -164,7 +168,7 @@ bool GunBase::playerRunning() const {
 void GunBase::lowered(float step) {
   canaim = canfire = false;
   transform().setLocalPosition(moveTowards(transform().localPosition(), retractPos, 2 * step));
-  nextField = normalFOV;
+  nextField = normalFOV * fieldOfViewScale;
   weaponnextfield = weaponnormalFOV;
 }
 
@@ -172,7 +176,7 @@ void GunBase::runningPose(float step) {
   canfire = false;
   transform().setLocalPosition(moveTowards(transform().localPosition(), runposition, step));
   wantedrotation = Vec3(runXrotation, runYrotation, 0);
-  nextField = normalFOV;
+  nextField = normalFOV * fieldOfViewScale;
   weaponnextfield = weaponnormalFOV;
 }
 
@@ -181,7 +185,7 @@ void GunBase::standing(bool aimed, float step) {
   wantedrotation = Vec3(0);
   inaccuracy = aimed ? spreadAim : spreadNormal;
   transform().setLocalPosition(moveTowards(transform().localPosition(), aimed ? aimposition : normalposition, step));
-  nextField = aimed ? aimFOV : normalFOV;
+  nextField = (aimed ? aimFOV : normalFOV) * fieldOfViewScale;
   weaponnextfield = aimed ? weaponaimFOV : weaponnormalFOV;
   recoil = aimed ? 1.0f : 5.0f;
 }

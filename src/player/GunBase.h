@@ -34,6 +34,9 @@ class GunBase : public Component {
   float normalFOV = 65;
   float weaponnormalFOV = 32;
   float weaponaimFOV = 20;
+  // The player's field-of-view setting: scales the main camera's two fields alike, so aiming
+  // still narrows the view; the weapon camera keeps its own.
+  static float fieldOfViewScale;
   // How fast the gun moves between poses (units a second).
   float speed = 1;
   Ref<AudioSource> myAudioSource;    // ready, reload and empty sounds
@@ -114,7 +117,7 @@ class GunBase : public Component {
   bool animating() const;
   void playClip(const std::string& clip);
   float clipLength(const std::string& clip) const;
-  // Plays a clip on a source, once, at full volume.
+  // Plays a clip on a source, once, at the effects volume.
   static void playSound(AudioSource* source, const std::string& clip);
   void playShotSound();
   void showAim(bool visible);

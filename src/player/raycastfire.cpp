@@ -86,6 +86,7 @@ SceneObject* raycastfire::hitMarker() {
 
 void raycastfire::showHit() {
   if (AudioSource* a = hitAudio.get(); a && !hitSound.empty()) a->playOnce(hitSound);
+  rt().device().vibrate(kHitBuzzMs);  // felt in the hands, where the device can (a setting)
   if (SceneObject* marker = hitMarker()) {
     marker->setActive(true);
     cancelCalls("HideHitMarker");

@@ -41,6 +41,8 @@ class raycastfire : public Component {
   Ref<AudioSource> hitAudio;
   std::string hitSound = "hit_tick";
   float hitMarkerSeconds = 0.12f;
+  // Length of the buzz a hit gives where the device can vibrate.
+  static constexpr int kHitBuzzMs = 40;
 
   // Bullet marks stay this long, and no more than this many at once (the oldest go first), so
   // that a long fight does not fill the scene with them.

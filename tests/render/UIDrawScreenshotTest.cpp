@@ -360,7 +360,9 @@ TEST_P(UIScreenshots, BannerSitsInItsSlotLabelled) {
   EXPECT_GT(whitePixels(img, slot), static_cast<int>(slot.width * slot.height * 0.5f));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, UIScreenshots, ::testing::Values(std::make_pair(1280, 720), std::make_pair(2400, 1080)),
+INSTANTIATE_TEST_SUITE_P(Sizes, UIScreenshots,
+                         ::testing::Values(std::make_pair(1280, 720), std::make_pair(2400, 1080),
+                                           std::make_pair(1280, 960)),
                          [](const auto& size) {
                            return std::to_string(size.param.first) + "x" + std::to_string(size.param.second);
                          });

@@ -133,9 +133,45 @@ TEST(TouchLayout, EveryControlFitsOnCommonScreensWithoutOverlapping) {
   some.stickOffset = Vec2(20.0f, 0.0f);
   const ui::TouchLayout base = ui::touchLayout(all, Vec2(1280, 720)), moved = ui::touchLayout(some, Vec2(1280, 720));
   ASSERT_EQ(moved.buttons.size(), 3u);
-  EXPECT_EQ(moved.buttons[0].control, ui::TouchControl::Weapons);
-  EXPECT_LT(glm::length(moved.buttons[0].centre - (base.buttons[1].centre + Vec2(-40.0f, -100.0f))), 1e-3f);  // y up
+  const auto weapons = [](const ui::TouchLayout& l) {
+    for (const auto& b : l.buttons)
+      if (b.control == ui::TouchControl::Weapons) return b.centre;
+    ADD_FAILURE() << "no WEAPON button";
+    return Vec2(0.0f);
+  };
+  EXPECT_LT(glm::length(weapons(moved) - (weapons(base) + Vec2(-40.0f, -100.0f))), 1e-3f);  // y up
   EXPECT_LT(glm::length(moved.stickCentre - (base.stickCentre + Vec2(20.0f, 0.0f))), 1e-3f);
+}
+
+// Phones held in both hands: every round button within the right thumb's reach of the lower right
+// corner, the middle of the screen (where the quarry is) clear, at 16:9, 20:9 and 4:3; the same
+// with bigger controls, and mirrored for the left hand.
+TEST(TouchLayout, ButtonsClusterInThumbReachAndLeaveTheCentreClear) {
+  struct Case {
+    Vec2 screen;
+    float size;
+    bool mirrored;
+  };
+  for (const Case& c : {Case{{1280, 720}, 1, false}, Case{{2400, 1080}, 1, false}, Case{{1280, 960}, 1, false},
+                        Case{{2400, 1080}, 1.2f, false}, Case{{1280, 720}, 1.2f, false}, Case{{1280, 960}, 1, true},
+                        Case{{2400, 1080}, 0.6f, true}}) {
+    SCOPED_TRACE(std::to_string(c.screen.x) + "x" + std::to_string(c.screen.y) + " size " + std::to_string(c.size) +
+                 (c.mirrored ? " mirrored" : ""));
+    ui::OnScreenControls shown;
+    shown.size = c.size;
+    shown.mirrored = c.mirrored;
+    const ui::TouchLayout l = ui::touchLayout(shown, c.screen);
+    const Vec2 corner(c.mirrored ? 0.0f : c.screen.x, c.screen.y);
+    const float reach = ui::kThumbReach * l.scale * std::max(1.0f, c.size);
+    for (const auto& b : l.buttons) {
+      EXPECT_LE(glm::length(b.centre - corner) + b.radius, reach) << b.label;
+      const bool inMiddleX = b.centre.x + b.radius > c.screen.x * 0.3f && b.centre.x - b.radius < c.screen.x * 0.7f;
+      const bool inMiddleY = b.centre.y + b.radius > c.screen.y * 0.3f && b.centre.y - b.radius < c.screen.y * 0.7f;
+      EXPECT_FALSE(inMiddleX && inMiddleY) << b.label << " covers the middle";
+      EXPECT_TRUE(c.mirrored ? b.centre.x < c.screen.x * 0.5f : b.centre.x > c.screen.x * 0.5f) << b.label;
+    }
+    EXPECT_TRUE(c.mirrored ? l.stickCentre.x > c.screen.x * 0.5f : l.stickCentre.x < c.screen.x * 0.5f);
+  }
 }
 
 TEST(TouchLayout, StickValueFollowsTheDragWithADeadZone) {

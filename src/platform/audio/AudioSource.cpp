@@ -31,6 +31,8 @@ const bool systemRegistered =
 
 }  // namespace
 
+std::function<void(const AudioSource&, const std::string&)> AudioSource::onStarted;
+
 AudioMixer& audioMixer() {
   if (!mixerSlot()) mixerSlot() = std::make_unique<NullAudio>();
   return *mixerSlot();
@@ -82,6 +84,7 @@ void AudioSource::Play() {
   appliedPitch_ = pitch;
   appliedLoop_ = loop;
   if (voice_ && spatial) m.placeAt(voice_, transform().position());
+  if (voice_ && onStarted) onStarted(*this, clip);
 }
 
 void AudioSource::Stop() {
@@ -98,6 +101,7 @@ void AudioSource::playOnce(const std::string& clipName, float volumeScale) {
   AudioMixer& m = audioMixer();
   VoiceId v = m.play(SoundLibrary::instance().get(clipName), volume * volumeScale, pitch, false);
   if (v && spatial) m.placeAt(v, transform().position());
+  if (v && onStarted) onStarted(*this, clipName);
 }
 
 bool AudioSource::isPlaying() const { return voice_ && audioMixer().isPlaying(voice_); }

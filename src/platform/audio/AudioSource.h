@@ -2,6 +2,7 @@
 // A sound placed on a scene object: a clip by name with volume, pitch, loop and mute, played
 // through the process's mixer. Switching the component off stops its sound, as a player expects
 // from a silenced source; switching it back on plays from the clip's start when asked again.
+#include <functional>
 #include <string>
 
 #include "platform/audio/AudioMixer.h"
@@ -33,6 +34,10 @@ class AudioSource : public Component {
   bool isPlaying() const;
   // The clip's length in seconds (0 for none).
   float clipLength() const;
+
+  // Told of every sound a live source starts (its clip, or the clip played once), so captions can
+  // follow what is heard. One listener; empty for none.
+  static std::function<void(const AudioSource&, const std::string& clip)> onStarted;
 
  private:
   void apply();

@@ -609,7 +609,7 @@ struct Bar {
 };
 
 void addArpeggio(std::vector<Note>& notes, int bar, const std::vector<int>& chord, double step,
-                 std::initializer_list<int> pattern, int octave, double beats, Inst inst, float gain) {
+                 const std::vector<int>& pattern, int octave, double beats, Inst inst, float gain) {
   double at = bar * 4.0;
   std::vector<int> tones = chord;
   tones.push_back(chord.front() + 12);
@@ -655,6 +655,175 @@ Buffer nightMusic() {
     addArpeggio(notes, i, bars[i].chord, 1.0, {0, 2, 1, 3}, 12, 2.0, Inst::Bell, 0.18f);
   }
   return renderLoop(72, 4, notes, 73);
+}
+
+// A four-bar loop in the manner of one quarry or line: chords with a bass, an arpeggio lead and,
+// for the brisker ones, a kick and hats.
+struct Style {
+  double bpm;
+  std::vector<Bar> bars;
+  Inst lead;
+  double step;  // beats between arpeggio notes
+  std::vector<int> pattern;
+  bool drums;
+  float padGain, leadGain;
+  std::uint32_t seed;
+};
+
+Buffer styledLoop(const Style& st) {
+  std::vector<Note> notes;
+  for (int i = 0; i < 4; ++i) {
+    for (int m : st.bars[i].chord) notes.push_back({i * 4.0, 4.0, m, Inst::Pad, st.padGain});
+    notes.push_back({i * 4.0, 2.0, st.bars[i].bass, Inst::Bass, 0.4f});
+    notes.push_back({i * 4.0 + 2, 2.0, st.bars[i].bass + (i % 2 ? 5 : 7), Inst::Bass, 0.3f});
+    if (st.drums) {
+      for (int q = 0; q < 4; ++q) {
+        notes.push_back({i * 4.0 + q, 1.0, 0, Inst::Kick, q % 2 ? 0.45f : 0.65f});
+        notes.push_back({i * 4.0 + q + 0.5, 0.5, 0, Inst::Hat, 0.1f});
+      }
+    }
+    addArpeggio(notes, i, st.bars[i].chord, st.step, st.pattern, 12, st.step * 1.5, st.lead, st.leadGain);
+  }
+  return renderLoop(st.bpm, 4, notes, st.seed);
+}
+
+// One loop per bird species: the crow dark and heavy, the duck bouncing, the eagle driving, the
+// pigeon easy, the gull open and bright, the owl slow and nocturnal, the sparrow quick.
+Buffer crowMusic() {
+  return styledLoop({100,
+                     {{{62, 65, 69}, 38}, {{58, 62, 65}, 34}, {{55, 58, 62}, 31}, {{57, 61, 64}, 33}},
+                     Inst::Pluck,
+                     0.5,
+                     {0, 2, 1, 2, 3, 2, 1, 2},
+                     true,
+                     0.1f,
+                     0.15f,
+                     81});
+}
+Buffer duckMusic() {
+  return styledLoop({112,
+                     {{{65, 69, 72}, 41}, {{70, 74, 77}, 46}, {{60, 64, 67}, 36}, {{65, 69, 72}, 41}},
+                     Inst::Pluck,
+                     0.5,
+                     {0, 1, 2, 1, 0, 1, 2, 3},
+                     true,
+                     0.08f,
+                     0.18f,
+                     82});
+}
+Buffer eagleMusic() {
+  return styledLoop({126,
+                     {{{64, 67, 71}, 40}, {{60, 64, 67}, 36}, {{62, 66, 69}, 38}, {{59, 62, 66}, 35}},
+                     Inst::Bell,
+                     0.5,
+                     {0, 1, 2, 3, 2, 1, 2, 3},
+                     true,
+                     0.09f,
+                     0.13f,
+                     83});
+}
+Buffer pigeonMusic() {
+  return styledLoop({92,
+                     {{{60, 64, 67}, 36}, {{57, 60, 64}, 33}, {{53, 57, 60}, 41}, {{55, 59, 62}, 43}},
+                     Inst::Pluck,
+                     1.0,
+                     {0, 1, 2, 1},
+                     false,
+                     0.14f,
+                     0.2f,
+                     84});
+}
+Buffer seagullMusic() {
+  return styledLoop({104,
+                     {{{67, 71, 74}, 43}, {{60, 64, 67}, 36}, {{64, 67, 71}, 40}, {{62, 66, 69}, 38}},
+                     Inst::Bell,
+                     1.0,
+                     {0, 2, 1, 3},
+                     false,
+                     0.12f,
+                     0.17f,
+                     85});
+}
+Buffer owlMusic() {
+  return styledLoop({70,
+                     {{{57, 60, 64}, 33}, {{53, 57, 60}, 29}, {{50, 53, 57}, 38}, {{52, 56, 59}, 40}},
+                     Inst::Bell,
+                     1.0,
+                     {0, 2, 1, 2},
+                     false,
+                     0.13f,
+                     0.16f,
+                     86});
+}
+Buffer sparrowMusic() {
+  return styledLoop({132,
+                     {{{69, 73, 76}, 45}, {{62, 66, 69}, 38}, {{64, 68, 71}, 40}, {{69, 73, 76}, 45}},
+                     Inst::Pluck,
+                     0.5,
+                     {0, 1, 2, 3, 2, 3, 1, 2},
+                     true,
+                     0.07f,
+                     0.16f,
+                     87});
+}
+// The classic animal line's own loop: minor, steady, with drums.
+Buffer classicMusic() {
+  return styledLoop({110,
+                     {{{59, 62, 66}, 35}, {{55, 59, 62}, 31}, {{57, 61, 64}, 33}, {{54, 57, 61}, 42}},
+                     Inst::Pluck,
+                     0.5,
+                     {0, 1, 2, 1, 3, 2, 1, 0},
+                     true,
+                     0.11f,
+                     0.15f,
+                     88});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ambience: long beds that loop by cross-fading their own tail into their head.
+
+Buffer crossLoop(Buffer b, double overlap, float peak) {
+  const std::size_t n = std::min(samplesFor(overlap), b.size() / 2);
+  const std::size_t keep = b.size() - n;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float w = rise(static_cast<double>(i), static_cast<double>(n));
+    b[i] = b[i] * w + b[keep + i] * (1.0f - w);
+  }
+  b.resize(keep);
+  normalize(b, peak);
+  return b;
+}
+
+// Wind through the trees: low noise whose colour and strength swell and fall in slow gusts.
+Buffer windAmbience() {
+  Buffer b = silence(9.0);
+  Noise noise(91);
+  Biquad low = Biquad::lowpass(500), rustle = Biquad::bandpass(2200, 0.8);
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    const double t = i / kRate;
+    const double gust = 0.55 + 0.3 * std::sin(2 * kPi * t / 8.0) + 0.15 * std::sin(2 * kPi * t / 2.7 + 1.0);
+    const float w = noise.next();
+    b[i] = static_cast<float>(gust * low.process(w) + 0.25 * gust * gust * rustle.process(w));
+  }
+  return crossLoop(std::move(b), 1.0, 0.5f);
+}
+
+// Small birds far off in the woods: a few soft chirps and trills, dulled by distance.
+Buffer distantBirds() {
+  Buffer b = silence(12.0);
+  Noise noise(92);
+  for (double at = 0.4; at < 11.0; at += noise.range(0.7, 2.2)) {
+    const double base = noise.range(2600, 4200);
+    const int chirps = 1 + static_cast<int>(noise.range(0, 4));
+    const float gain = static_cast<float>(noise.range(0.25, 0.6));
+    for (int c = 0; c < chirps; ++c) {
+      const double start = at + c * 0.11;
+      tone(
+          b, start, 0.08, glide(base, base * noise.range(1.15, 1.4), 0.08),
+          [](double t) { return held(t, 0.08, 0.01, 0.04); }, gain, Wave::Sine, Biquad::lowpass(3800));
+    }
+  }
+  return finishLoop(std::move(b), 0.35f);
 }
 
 }  // namespace
@@ -703,6 +872,16 @@ void addBuiltinSounds(SoundLibrary& library) {
   library.add("music_menu", menuMusic);
   library.add("music_hunt", huntMusic);
   library.add("music_night", nightMusic);
+  library.add("music_crow", crowMusic);
+  library.add("music_duck", duckMusic);
+  library.add("music_eagle", eagleMusic);
+  library.add("music_pigeon", pigeonMusic);
+  library.add("music_seagull", seagullMusic);
+  library.add("music_owl", owlMusic);
+  library.add("music_sparrow", sparrowMusic);
+  library.add("music_classic", classicMusic);
+  library.add("ambience_wind", windAmbience);
+  library.add("ambience_birds", distantBirds);
 }
 
 }  // namespace sky

@@ -48,6 +48,11 @@ class Device {
   void setPointerLocked(bool on) { pointerLocked_ = on; }
   bool pointerVisible() const { return pointerVisible_; }
   void setPointerVisible(bool on) { pointerVisible_ = on; }
+  // Captured by the game itself while the hunter looks around (apart from the scripts' own
+  // lock); the window holds the pointer (relative mouse mode) while either is set.
+  bool pointerCaptured() const { return pointerCaptured_; }
+  void setPointerCaptured(bool on) { pointerCaptured_ = on; }
+  bool pointerHeld() const { return pointerLocked_ || pointerCaptured_; }
 
   // ---- web addresses ----
   // Opens an http or https address that names a host in the system browser (window build) or
@@ -59,12 +64,27 @@ class Device {
   void setLaunchBrowser(bool on) { launchBrowser_ = on; }
   static bool isSafeWebAddress(std::string_view url);
 
+  // ---- vibration (a phone's motor, a controller's rumble) ----
+  // The player's setting: off makes vibrate() do nothing.
+  bool vibrationOn = true;
+  // A short buzz of `ms` milliseconds, where the device has a motor; the window build rumbles
+  // the game controllers in use. Counted, so headless runs can tell it happened.
+  void vibrate(int ms) {
+    if (!vibrationOn || ms <= 0) return;
+    ++vibrations_;
+    if (onVibrate) onVibrate(ms);
+  }
+  int vibrations() const { return vibrations_; }
+  std::function<void(int)> onVibrate;
+
   // ---- quitting ----
   void quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
 
  private:
   SleepTimeout sleep_ = SleepTimeout::System;
+  int vibrations_ = 0;
+  bool pointerCaptured_ = false;
   bool busy_ = false;
   std::set<int> down_, held_;
   std::function<bool(int)> keyGate_;

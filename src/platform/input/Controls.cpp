@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "platform/input/ScriptedInput.h"
 
@@ -41,6 +42,8 @@ const KeyBind kKeys[] = {
     {'r', nullptr, 0, "Reload"},
     {'f', nullptr, 0, "Fire"},
     {'z', nullptr, 0, "Zoom"},
+    {Controls::KeyLeftControl, nullptr, 0, "Walk"},
+    {Controls::KeyRightControl, nullptr, 0, "Walk"},
 };
 
 const std::pair<int, const char*> kMouse[] = {
@@ -66,6 +69,7 @@ float finiteOr0(float v) { return std::isfinite(v) ? v : 0.0f; }
 Controls::Controls() {
   for (const std::string& n : axisNames()) axes_[n];
   for (const std::string& n : buttonNames()) buttons_[n];
+  walkAxes_ = {&axes_["Horizontal"], &axes_["Vertical"]};  // map nodes stay where they are
 }
 
 const std::vector<std::string>& Controls::axisNames() {
@@ -74,7 +78,8 @@ const std::vector<std::string>& Controls::axisNames() {
 }
 
 const std::vector<std::string>& Controls::buttonNames() {
-  static const std::vector<std::string> names = {"Crouch", "Jump", "Aim", "Reload", "CycleWeapons", "Fire", "Zoom"};
+  static const std::vector<std::string> names = {"Crouch",       "Jump", "Aim",  "Reload",
+                                                 "CycleWeapons", "Fire", "Zoom", "Walk"};
   return names;
 }
 
@@ -120,7 +125,10 @@ const Controls::Button* Controls::findButton(std::string_view name) const {
 // ---------------------------------------------------------------- reading
 
 float Controls::combine(const Axis& a, bool raw) const {
-  const float keys = raw ? static_cast<float>((a.keyPos > 0) - (a.keyNeg > 0)) : a.keySmooth;
+  float keys = raw ? static_cast<float>((a.keyPos > 0) - (a.keyNeg > 0)) : a.keySmooth;
+  // The walk key holds the movement keys at a walk (below the run threshold of 0.9).
+  if (&a == walkAxes_[0] || &a == walkAxes_[1])
+    if (const Button* walk = findButton("Walk"); walk && walk->held) keys = std::clamp(keys, -kWalkPace, kWalkPace);
   // The strongest source wins, so a resting stick never masks a pressed key.
   float best = 0.0f;
   for (float v : {keys, a.pad, a.screen, a.script, a.once, a.onceScript})
@@ -183,9 +191,17 @@ void Controls::refreshDevices() {
     if (k.axis && heldKeys_.count(k.code)) (k.sign > 0 ? axisFor(k.axis).keyPos : axisFor(k.axis).keyNeg) += 1;
   for (const std::string& name : buttonNames()) {
     bool key = false, mouse = false, pad = false;
-    for (const KeyBind& k : kKeys) key = key || (k.button && name == k.button && heldKeys_.count(k.code));
+    if (auto bound = keyBinds_.find(name); bound != keyBinds_.end()) {
+      key = heldKeys_.count(bound->second) > 0;
+    } else {
+      for (const KeyBind& k : kKeys) key = key || (k.button && name == k.button && heldKeys_.count(k.code));
+    }
     for (const auto& [code, n] : kMouse) mouse = mouse || (name == n && heldMouse_.count(code));
-    for (const auto& [code, n] : kPad) pad = pad || (name == n && heldPad_.count(code));
+    if (auto p = padBinds_.find(name); p != padBinds_.end()) {
+      pad = heldPad_.count(p->second) > 0;
+    } else {
+      for (const auto& [code, n] : kPad) pad = pad || (name == n && heldPad_.count(code));
+    }
     const bool trigger = (name == "Fire" && padAxes_[PadRightTrigger] > kTriggerPressed) ||
                          (name == "Zoom" && padAxes_[PadLeftTrigger] > kTriggerPressed);
     setSource(name, Keys, key);
@@ -197,6 +213,7 @@ void Controls::refreshDevices() {
 
 void Controls::keyEvent(int code, bool down) {
   if (code >= 'A' && code <= 'Z') code += 'a' - 'A';
+  if (down && !heldKeys_.count(code)) lastKey_ = code;
   if (down)
     heldKeys_.insert(code);
   else
@@ -213,6 +230,7 @@ void Controls::mouseButton(int button, bool down) {
 }
 
 void Controls::controllerButton(int button, bool down) {
+  if (down && !heldPad_.count(button)) lastPad_ = button;
   if (down)
     heldPad_.insert(button);
   else
@@ -226,6 +244,7 @@ void Controls::releaseDevices() {
   heldPad_.clear();
   padAxes_.fill(0.0f);
   for (auto& [name, a] : axes_) a.pad = 0.0f;
+  padLookX_ = padLookY_ = 0.0f;
   mouseDx_ = mouseDy_ = wheel_ = 0.0f;
   refreshDevices();
 }
@@ -257,10 +276,12 @@ void Controls::controllerAxis(int axisIndex, float value) {
       axisFor("Vertical").pad = -padStick(value);
       break;  // pushed away reads up
     case PadRightX:
-      axisFor("Mouse X").pad = padStick(value) * padLookScale;
+      padLookX_ = padStick(value);
+      applyPadLook();
       break;
     case PadRightY:
-      axisFor("Mouse Y").pad = -padStick(value) * padLookScale;
+      padLookY_ = -padStick(value);
+      applyPadLook();
       break;
     default:
       refreshDevices();
@@ -268,7 +289,48 @@ void Controls::controllerAxis(int axisIndex, float value) {
   }
 }
 
-void Controls::setVirtualAxis(std::string_view name, float value) { axisFor(name).screen = finiteOr0(value); }
+void Controls::setVirtualAxis(std::string_view name, float value) {
+  float v = finiteOr0(value);
+  if (name == "Mouse X" || name == "Mouse Y") v *= finiteOr0(touchLook);
+  if (name == "Mouse Y" && invertY) v = -v;
+  axisFor(name).screen = v;
+}
+
+void Controls::applyPadLook() {
+  const float scale = padLookScale * finiteOr0(padLook);
+  axisFor("Mouse X").pad = padLookX_ * scale;
+  axisFor("Mouse Y").pad = padLookY_ * scale * (invertY ? -1.0f : 1.0f);
+}
+
+void Controls::bindKey(std::string_view button, int code) {
+  if (code >= 'A' && code <= 'Z') code += 'a' - 'A';
+  if (code < 0)
+    keyBinds_.erase(std::string(button));
+  else
+    keyBinds_[std::string(button)] = code;
+  refreshDevices();
+}
+
+void Controls::bindPadButton(std::string_view button, int padButton) {
+  if (padButton < 0)
+    padBinds_.erase(std::string(button));
+  else
+    padBinds_[std::string(button)] = padButton;
+  refreshDevices();
+}
+
+int Controls::boundKey(std::string_view button) const {
+  auto it = keyBinds_.find(button);
+  return it == keyBinds_.end() ? -1 : it->second;
+}
+
+int Controls::boundPadButton(std::string_view button) const {
+  auto it = padBinds_.find(button);
+  return it == padBinds_.end() ? -1 : it->second;
+}
+
+int Controls::takeLastKey() { return std::exchange(lastKey_, -1); }
+int Controls::takeLastPadButton() { return std::exchange(lastPad_, -1); }
 void Controls::setVirtualButton(std::string_view name, bool held) { setSource(name, Screen, held); }
 void Controls::setScriptAxis(std::string_view name, float value) { axisFor(name).script = finiteOr0(value); }
 void Controls::setScriptButton(std::string_view name, bool held) { setSource(name, Script, held); }
@@ -298,8 +360,10 @@ void Controls::frameBegin() {
   }
   // Per-pixel look that turns the same at any frame rate: the scripts multiply by frame time.
   const float perFrame = dt > 0.0f ? (1.0f / 60.0f) / dt : 1.0f;
-  axisFor("Mouse X").once = mouseDx_ * mouseScale * perFrame;
-  axisFor("Mouse Y").once = -mouseDy_ * mouseScale * perFrame;
+  const float flip = invertY ? -1.0f : 1.0f;
+  axisFor("Mouse X").once = mouseDx_ * mouseScale * finiteOr0(mouseLook) * perFrame;
+  axisFor("Mouse Y").once = -mouseDy_ * mouseScale * finiteOr0(mouseLook) * perFrame * flip;
+  applyPadLook();  // every frame too, so a change of the look settings applies at once
   axisFor("CycleWeapons").once = std::clamp(wheel_, -1.0f, 1.0f);
   mouseDx_ = mouseDy_ = wheel_ = 0.0f;
 }

@@ -4,8 +4,8 @@
 // buttons, and the scripted input.
 //
 // Names: axes "Horizontal", "Vertical", "Mouse X", "Mouse Y", "CycleWeapons"; buttons "Crouch",
-// "Jump", "Aim", "Reload", "CycleWeapons", "Fire", "Zoom". Any other name reads 0 / false unless
-// an on-screen control sets it.
+// "Jump", "Aim", "Reload", "CycleWeapons", "Fire", "Zoom", "Walk" (held, the movement keys walk
+// instead of running). Any other name reads 0 / false unless an on-screen control sets it.
 //
 // Frame semantics: what arrives between two frames (window events) or in a frame's start
 // (scripted input) is seen by that frame's steps; a press is "down" during exactly one frame and
@@ -20,7 +20,7 @@
 //   CycleWeapons (axis) Q = -1, E = +1, mouse wheel (one frame per step)
 //   Crouch C, controller B;  Jump Space, controller A;  Aim Shift, right mouse, left shoulder;
 //   Reload R, controller X;  CycleWeapons (button) controller Y;
-//   Fire left mouse, F, right trigger;  Zoom Z, middle mouse, left trigger
+//   Fire left mouse, F, right trigger;  Zoom Z, middle mouse, left trigger;  Walk Ctrl
 // Keyboard axes ramp toward their target at 3 units a second and back at 3 (reversing snaps
 // through 0); `axisRaw` is the target itself. Stick values have a 0.2 dead zone.
 #include <array>
@@ -38,7 +38,9 @@ class Controls : public Subsystem {
  public:
   // Key codes of the window's key events used by the default bindings.
   static constexpr int KeyUp = 256, KeyDown = 257, KeyLeft = 258, KeyRight = 259;
-  static constexpr int KeyLeftShift = 260, KeyRightShift = 261;
+  static constexpr int KeyLeftShift = 260, KeyRightShift = 261, KeyLeftControl = 262, KeyRightControl = 263;
+  // What the walk key holds the movement keys at.
+  static constexpr float kWalkPace = 0.5f;
   // Mouse buttons: 0 left, 1 right, 2 middle.
   static constexpr int MouseLeft = 0, MouseRight = 1, MouseMiddle = 2;
   // Controller axes: sticks -1..1 with y down positive, triggers 0..1.
@@ -118,6 +120,23 @@ class Controls : public Subsystem {
   float padDeadZone = 0.2f;
   float keySensitivity = 3.0f;  // units a second toward a pressed direction
   float keyGravity = 3.0f;      // units a second back to 0
+  // The player's settings: look speed of mouse, controller and on-screen look pad (1 = as
+  // shipped) and an inverted vertical look; the scripted input is never changed by them.
+  float mouseLook = 1.0f, padLook = 1.0f, touchLook = 1.0f;
+  bool invertY = false;
+
+  // ---- rebinding ----
+  // A key (or controller button) for a named button in place of its default ones; -1 restores
+  // the defaults. Axes keep their keys; "Horizontal+" style names are not buttons.
+  void bindKey(std::string_view button, int code);
+  void bindPadButton(std::string_view button, int padButton);
+  // The key or controller button bound in place of the defaults, or -1.
+  int boundKey(std::string_view button) const;
+  int boundPadButton(std::string_view button) const;
+  // The last key and controller button that went down (for a settings screen waiting to bind
+  // one); -1 when none went down since the last call.
+  int takeLastKey();
+  int takeLastPadButton();
 
   void frameBegin() override;
   void frameEnd() override;
@@ -152,6 +171,7 @@ class Controls : public Subsystem {
   void setSource(std::string_view name, Source s, bool on);
   void refreshDevices();
   float padStick(float v) const;
+  void applyPadLook();
   float combine(const Axis& a, bool raw) const;
 
   std::map<std::string, float, std::less<>> recordedAxes_;
@@ -161,6 +181,10 @@ class Controls : public Subsystem {
   std::set<int> heldKeys_, heldMouse_, heldPad_;
   std::array<float, 6> padAxes_{};
   float mouseDx_ = 0.0f, mouseDy_ = 0.0f, wheel_ = 0.0f;  // since the last frame began
+  std::map<std::string, int, std::less<>> keyBinds_, padBinds_;
+  int lastKey_ = -1, lastPad_ = -1;
+  std::array<const Axis*, 2> walkAxes_{};    // Horizontal, Vertical
+  float padLookX_ = 0.0f, padLookY_ = 0.0f;  // right stick after its dead zone
 };
 
 }  // namespace sky

@@ -61,13 +61,28 @@ uniform vec3 u_groundAmbient;
 uniform vec3 u_fogColour;
 uniform float u_fogDensity;
 uniform vec3 u_cameraPosition;
+uniform int u_pointCount;
+uniform vec4 u_pointPlace[4];   // position, range
+uniform vec4 u_pointColour[4];  // colour times intensity, cosine of the spot's half angle (-1: all round)
+uniform vec3 u_pointAim[4];     // the way a spot shines
 out vec4 o_colour;
+vec3 pointLight(int i, vec3 n) {
+  vec3 toLight = u_pointPlace[i].xyz - v_worldPos;
+  float d = length(toLight);
+  vec3 l = toLight / max(d, 1e-4);
+  float fall = clamp(1.0 - d / max(u_pointPlace[i].w, 1e-4), 0.0, 1.0);
+  float cone = dot(-l, u_pointAim[i]) >= u_pointColour[i].w ? 1.0 : 0.0;
+  return u_pointColour[i].rgb * max(dot(n, l), 0.0) * fall * fall * cone;
+}
 void main() {
   vec3 n = normalize(v_normal);
   float diffuse = max(dot(n, -u_sunDirection), 0.0);
   vec3 ambient = mix(u_groundAmbient, u_skyAmbient, n.y * 0.5 + 0.5);
   vec3 albedo = v_colour.rgb;
-  vec3 lit = mix(albedo * (ambient + u_sunColour * diffuse), albedo, clamp(v_glow, 0.0, 1.0));
+  vec3 light = ambient + u_sunColour * diffuse;
+  for (int i = 0; i < 4; ++i)
+    if (i < u_pointCount) light += pointLight(i, n);
+  vec3 lit = mix(albedo * light, albedo, clamp(v_glow, 0.0, 1.0));
   float d = length(v_worldPos - u_cameraPosition) * u_fogDensity;
   float fog = 1.0 - exp(-d * d);
   o_colour = vec4(mix(lit, u_fogColour, fog), v_colour.a);
@@ -283,6 +298,7 @@ struct Renderer::Impl {
   bool ready = false;
 
   GLuint meshProgram = 0;
+  GLint uPointCount = -1, uPointPlace = -1, uPointColour = -1, uPointAim = -1;
   GLint uViewProj = -1, uSunDirection = -1, uSunColour = -1, uSkyAmbient = -1, uGroundAmbient = -1;
   GLint uFogColour = -1, uFogDensity = -1, uCameraPosition = -1;
   GLuint skyProgram = 0;
@@ -328,6 +344,7 @@ struct Renderer::Impl {
   void flushWorld();
   void sortVisible(const std::array<Vec4, 6>& planes);
   void prepareWorldPass(const Mat4& viewProj);
+  void setPointLights();
   void drawRun(const GpuMesh& mesh, std::size_t start, std::size_t end);
   UiBatch& batchFor(TextureId texture);
   void addQuad(TextureId texture, const Vec2& p0, const Vec2& p1, const Vec2& uv0, const Vec2& uv1,
@@ -344,6 +361,10 @@ bool Renderer::Impl::init(std::string* error) {
   if (meshProgram == 0 || skyProgram == 0 || uiProgram == 0) return false;
   uViewProj = glGetUniformLocation(meshProgram, "u_viewProj");
   uSunDirection = glGetUniformLocation(meshProgram, "u_sunDirection");
+  uPointCount = glGetUniformLocation(meshProgram, "u_pointCount");
+  uPointPlace = glGetUniformLocation(meshProgram, "u_pointPlace");
+  uPointColour = glGetUniformLocation(meshProgram, "u_pointColour");
+  uPointAim = glGetUniformLocation(meshProgram, "u_pointAim");
   uSunColour = glGetUniformLocation(meshProgram, "u_sunColour");
   uSkyAmbient = glGetUniformLocation(meshProgram, "u_skyAmbient");
   uGroundAmbient = glGetUniformLocation(meshProgram, "u_groundAmbient");
@@ -492,6 +513,25 @@ void Renderer::Impl::sortVisible(const std::array<Vec4, 6>& planes) {
   std::sort(order.begin(), order.end());
 }
 
+// The first few point and spot lights of the environment, for the mesh program in use.
+void Renderer::Impl::setPointLights() {
+  const int n = std::min(static_cast<int>(environment.pointLights.size()), Environment::kMaxPointLights);
+  std::array<Vec4, Environment::kMaxPointLights> place{}, colour{};
+  std::array<Vec3, Environment::kMaxPointLights> aim{};
+  for (int i = 0; i < n; ++i) {
+    const PointLightDesc& p = environment.pointLights[i];
+    const float intensity = std::isfinite(p.intensity) ? std::max(p.intensity, 0.0f) : 0.0f;
+    place[i] = Vec4(p.position, std::max(p.range, 0.0f));
+    const float cone = p.spotAngle > 0.0f ? std::cos(glm::radians(std::min(p.spotAngle, 179.0f) * 0.5f)) : -1.0f;
+    colour[i] = Vec4(p.colour * intensity, cone);
+    aim[i] = glm::length(p.direction) > 1e-4f ? glm::normalize(p.direction) : Vec3(0, -1, 0);
+  }
+  glUniform1i(uPointCount, n);
+  glUniform4fv(uPointPlace, Environment::kMaxPointLights, &place[0][0]);
+  glUniform4fv(uPointColour, Environment::kMaxPointLights, &colour[0][0]);
+  glUniform3fv(uPointAim, Environment::kMaxPointLights, &aim[0][0]);
+}
+
 // The mesh program, its light and fog, and the depth and face state of solid objects.
 void Renderer::Impl::prepareWorldPass(const Mat4& viewProj) {
   glUseProgram(meshProgram);
@@ -503,6 +543,7 @@ void Renderer::Impl::prepareWorldPass(const Mat4& viewProj) {
   setVec3(uFogColour, environment.fogColour);
   glUniform1f(uFogDensity, camera.layer == CameraLayer::World ? std::max(environment.fogDensity, 0.0f) : 0.0f);
   setVec3(uCameraPosition, camera.position);
+  setPointLights();
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);

@@ -31,6 +31,17 @@ inline constexpr MeshId kNoMesh = -1;
 inline constexpr TextureId kNoTexture = 0;
 
 // Light, fog and sky of the world (colours linear 0..1).
+// A lamp, fire or lantern: light from a point, fading to nothing at `range` metres; a spot light
+// lights only within `spotAngle` degrees of `direction` (0 = all round).
+struct PointLightDesc {
+  Vec3 position{0.0f};
+  Vec3 colour{1.0f};
+  float intensity = 1.0f;
+  float range = 10.0f;
+  Vec3 direction{0.0f, -1.0f, 0.0f};
+  float spotAngle = 0.0f;
+};
+
 struct Environment {
   Vec3 sunDirection{-0.35f, -0.75f, 0.55f};  // direction the sunlight travels (normalised on use)
   Vec3 sunColour{1.0f, 0.93f, 0.8f};
@@ -42,6 +53,9 @@ struct Environment {
   float fogDensity = 0.006f;          // per metre; 0 turns fog off
   bool sunDisc = true;
   Vec3 clearColour{0.05f, 0.06f, 0.08f};  // behind screens with no world camera
+  // Point and spot lights, the first kMaxPointLights of them lighting the world.
+  static constexpr int kMaxPointLights = 4;
+  std::vector<PointLightDesc> pointLights;
 };
 
 // Figures of the last finished frame.

@@ -2,6 +2,7 @@
 
 #include "platform/core/Registry.h"
 #include "platform/core/Runtime.h"
+#include "platform/render/PointLight.h"
 
 namespace sky {
 
@@ -21,9 +22,14 @@ Environment SunLight::environment() const {
 }
 
 Environment SunLight::current() {
-  for (SunLight* s : rt().findAll<SunLight>())
-    if (s->isLive()) return s->environment();
-  return Environment{};
+  Environment e;
+  for (SunLight* s : rt().findAll<SunLight>()) {
+    if (!s->isLive()) continue;
+    e = s->environment();
+    break;
+  }
+  e.pointLights = PointLight::current();
+  return e;
 }
 
 static const bool registered = registerComponent<SunLight>("SunLight", [](auto& t) {

@@ -32,6 +32,8 @@ const bool registered = Runtime::registerSystem([](Runtime& r) { r.addSystem(std
                               .field("opacity", &OnScreenControls::opacity)
                               .field("stickOffset", &OnScreenControls::stickOffset)
                               .field("buttonsOffset", &OnScreenControls::buttonsOffset)
+                              .field("size", &OnScreenControls::size)
+                              .field("mirrored", &OnScreenControls::mirrored)
                               .field("onFireDown", &OnScreenControls::onFireDown)
                               .field("onFireUp", &OnScreenControls::onFireUp)
                               .field("onZoomDown", &OnScreenControls::onZoomDown)
@@ -99,38 +101,71 @@ float screenScale(Vec2 screen) { return canvasScale(kReferenceWidth, kReferenceH
 
 }  // namespace
 
+namespace {
+
+// Spots of the round buttons, measured in reference units from the lower right corner (x to the
+// left, y up). FIRE rests under the thumb; ZOOM and RELOAD beside it; JUMP, CROUCH and WEAPON on
+// the ring around them, still within reach and clear of the display's own FIRE, ZOOM and RELOAD and
+// of its ammunition read-out beside the corner.
+struct Spot {
+  TouchControl control;
+  Vec2 fromCorner;
+  float radius;
+  const char* label;
+};
+constexpr Spot kSpots[] = {
+    {TouchControl::Fire, {115, 195}, 70, "FIRE"},     {TouchControl::Zoom, {260, 200}, 46, "ZOOM"},
+    {TouchControl::Reload, {110, 340}, 46, "RELOAD"}, {TouchControl::Jump, {200, 60}, 46, "JUMP"},
+    {TouchControl::Crouch, {260, 310}, 46, "CROUCH"}, {TouchControl::Weapons, {110, 450}, 46, "WEAPON"},
+};
+
+bool shownButton(const OnScreenControls& c, TouchControl t) {
+  switch (t) {
+    case TouchControl::Fire:
+      return c.fire;
+    case TouchControl::Zoom:
+      return c.zoom;
+    case TouchControl::Reload:
+      return c.reload;
+    case TouchControl::Jump:
+      return c.jump;
+    case TouchControl::Crouch:
+      return c.crouch;
+    case TouchControl::Weapons:
+      return c.weapons;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 TouchLayout touchLayout(const OnScreenControls& c, Vec2 screen) {
   TouchLayout l;
   const float s = screenScale(screen);
   l.scale = s;
   const float w = screen.x / s, h = screen.y / s;  // the screen in reference units
-  const auto px = [s](float x, float y) { return Vec2(x * s, y * s); };
+  const float size = std::isfinite(c.size) ? std::clamp(c.size, kMinControlsSize, kMaxControlsSize) : 1.0f;
+  // Reference point to pixels; the mirror swaps left and right.
+  const auto px = [&](float x, float y) { return Vec2((c.mirrored ? w - x : x) * s, y * s); };
 
   l.stick = c.stick;
   const Vec2 stickAt = Vec2(175.0f, h - 175.0f) + Vec2(c.stickOffset.x, -c.stickOffset.y);
   l.stickCentre = px(stickAt.x, stickAt.y);
-  l.stickRadius = 100.0f * s;
-  l.knobRadius = 44.0f * s;
-  l.stickReach = 165.0f * s;
+  l.stickRadius = 100.0f * s * size;
+  l.knobRadius = 44.0f * s * size;
+  l.stickReach = 165.0f * s * size;
 
   l.look = c.look;
   l.lookPad = {w * 0.42f * s, h * 0.15f * s, w * 0.58f * s, h * 0.85f * s};  // under the buttons too
+  if (c.mirrored) l.lookPad.x = 0.0f;
 
-  // Fire in the thumb's rest spot, the others on an arc around it.
-  const Vec2 fire = Vec2(w - 175.0f, h - 160.0f) + Vec2(c.buttonsOffset.x, -c.buttonsOffset.y);
-  const auto around = [&](float degrees) {
-    const float a = glm::radians(degrees);
-    return px(fire.x + 160.0f * std::cos(a), fire.y - 160.0f * std::sin(a));
-  };
-  const auto add = [&](bool on, TouchControl t, Vec2 centre, float radius, const char* label) {
-    if (on) l.buttons.push_back({t, centre, radius * s, label, buttonName(t)});
-  };
-  add(c.fire, TouchControl::Fire, px(fire.x, fire.y), 70.0f, "FIRE");
-  add(c.weapons, TouchControl::Weapons, around(50.0f), 46.0f, "WEAPON");
-  add(c.reload, TouchControl::Reload, around(90.0f), 46.0f, "RELOAD");
-  add(c.jump, TouchControl::Jump, around(130.0f), 46.0f, "JUMP");
-  add(c.zoom, TouchControl::Zoom, around(170.0f), 46.0f, "ZOOM");
-  add(c.crouch, TouchControl::Crouch, around(210.0f), 46.0f, "CROUCH");
+  for (const Spot& spot : kSpots) {
+    if (!shownButton(c, spot.control)) continue;
+    // A bigger setting spreads the cluster out from its corner with the buttons.
+    const Vec2 at = Vec2(w, h) - spot.fromCorner * size + Vec2(c.buttonsOffset.x, -c.buttonsOffset.y);
+    l.buttons.push_back({spot.control, px(at.x, at.y), spot.radius * s * size, spot.label, buttonName(spot.control)});
+  }
   return l;
 }
 

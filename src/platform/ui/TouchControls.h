@@ -39,6 +39,10 @@ class OnScreenControls : public Component {
   // y up as in UIRect), to clear a display's own widgets.
   Vec2 stickOffset{0.0f};
   Vec2 buttonsOffset{0.0f};
+  // The player's settings: size of stick and buttons (1 = as shipped), and a left-handed mirror
+  // (stick on the right, buttons on the left).
+  float size = 1.0f;
+  bool mirrored = false;
   std::vector<Binding> onFireDown, onFireUp;
   std::vector<Binding> onZoomDown, onZoomUp;
   std::vector<Binding> onReloadDown, onReloadUp;
@@ -56,7 +60,9 @@ struct TouchButtonPlace {
 };
 
 // Where the controls sit on a screen of some size: laid out on 1280x720 and scaled like a
-// canvas matched halfway between width and height.
+// canvas matched halfway between width and height. Every round button sits in one cluster within
+// thumb reach of the lower right corner (kThumbReach reference units), the stick in the lower
+// left, and the middle of the screen, where the quarry is, stays clear at any aspect.
 struct TouchLayout {
   float scale = 1.0f;  // reference units to pixels
   bool stick = false;
@@ -69,6 +75,9 @@ struct TouchLayout {
   std::vector<TouchButtonPlace> buttons;
 };
 
+inline constexpr float kThumbReach = 520.0f;
+// The range of the size setting: bigger would push the cluster into the middle on a 4:3 screen.
+inline constexpr float kMinControlsSize = 0.6f, kMaxControlsSize = 1.2f;
 TouchLayout touchLayout(const OnScreenControls& shown, Vec2 screen);
 
 // Stick value for a pointer at `point`: x right, y up, length at most 1, 0 inside the dead zone.

@@ -510,4 +510,9 @@ void Window::setTitle(const std::string& title) {
 
 int Window::controllerCount() const { return static_cast<int>(impl_->controllers.size()); }
 
+void Window::rumble(int ms) {
+  for (auto& [id, c] : impl_->controllers)
+    SDL_GameControllerRumble(c, 0x8000, 0xC000, static_cast<Uint32>(std::max(ms, 0)));  // unsupported: ignored
+}
+
 }  // namespace sky

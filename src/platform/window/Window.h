@@ -162,6 +162,8 @@ class Window {
 
   // Number of game controllers open.
   int controllerCount() const;
+  // A short buzz on every open controller that can rumble.
+  void rumble(int ms);
 
  private:
   struct Impl;

@@ -1,0 +1,199 @@
+#include "presentation/GameSettingsScreen.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Registry.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/SceneObject.h"
+#include "platform/device/Device.h"
+#include "platform/input/Controls.h"
+#include "platform/store/EngineStore.h"
+#include "presentation/PlayerSettings.h"
+#include "state/DataCentre.h"
+
+namespace sky {
+
+namespace {
+
+int percent(float v) { return std::isfinite(v) ? static_cast<int>(std::lround(v * 100.0f)) : 0; }
+
+void showSlider(const Ref<ui::Slider>& s, float v) {
+  if (ui::Slider* slider = s.get()) slider->setValueWithoutNotify(v);
+}
+
+void showText(const Ref<ui::Text>& t, const std::string& text) {
+  if (ui::Text* label = t.get()) label->text = text;
+}
+
+std::string keyName(int code) {
+  if (code >= 'a' && code <= 'z') return std::string(1, static_cast<char>(code - 'a' + 'A'));
+  if (code >= '0' && code <= '9') return std::string(1, static_cast<char>(code));
+  if (code == Key::Space) return "SPACE";
+  if (code == Controls::KeyLeftShift || code == Controls::KeyRightShift) return "SHIFT";
+  return "code " + std::to_string(code);
+}
+
+}  // namespace
+
+void GameSettingsScreen::Open() {
+  if (SceneObject* p = panel.get()) p->setActive(true);
+  if (timeScaleBefore_ < 0) timeScaleBefore_ = rt().time().timeScale;
+  rt().setTimeScale(0);
+  showValues();
+  showToggles();
+  showText(bindingText, "");
+}
+
+void GameSettingsScreen::Close() {
+  waitingFor_.clear();
+  if (SceneObject* p = panel.get()) p->setActive(false);
+  if (timeScaleBefore_ >= 0) rt().setTimeScale(timeScaleBefore_);
+  timeScaleBefore_ = -1;
+}
+
+void GameSettingsScreen::showValues() {
+  const PlayerSettings& s = PlayerSettings::current();
+  const EngineStore& store = EngineStore::shared();
+  showSlider(musicSlider, classicLine ? (store.getInt("Music") == 1 ? 0.0f : 1.0f) : DataCentre::MUSIC);
+  showSlider(soundSlider, classicLine ? (store.getInt("Sound") == 1 ? 0.0f : 1.0f) : DataCentre::SOUND);
+  showSlider(lookTouchSlider, s.lookTouch / 100.0f);
+  showSlider(lookMouseSlider, s.lookMouse / 100.0f);
+  showSlider(lookControllerSlider, s.lookController / 100.0f);
+  showSlider(fieldOfViewSlider, s.fieldOfView / 100.0f);
+  showSlider(controlsSizeSlider, s.controlsSize / 100.0f);
+  showSlider(controlsOpacitySlider, s.controlsOpacity / 100.0f);
+}
+
+void GameSettingsScreen::showToggles() {
+  const PlayerSettings& s = PlayerSettings::current();
+  const auto onOff = [](const char* what, int v) { return std::string(what) + (v ? ": ON" : ": OFF"); };
+  showText(invertYText, onOff("INVERT LOOK", s.invertY));
+  showText(leftHandedText, onOff("LEFT-HANDED", s.leftHanded));
+  showText(vibrationText, onOff("VIBRATION", s.vibration));
+  showText(captionsText, onOff("CAPTIONS", s.captions));
+}
+
+void GameSettingsScreen::MusicChanged(float v) {
+  if (classicLine) {
+    EngineStore::shared().setInt("Music", v < 0.5f ? 1 : 0);
+    return;
+  }
+  DataCentre::MUSIC = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f;
+  DataCentre::Save();
+}
+
+void GameSettingsScreen::SoundChanged(float v) {
+  if (classicLine) {
+    EngineStore::shared().setInt("Sound", v < 0.5f ? 1 : 0);
+    return;
+  }
+  DataCentre::SOUND = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f;
+  DataCentre::Save();
+}
+
+void GameSettingsScreen::LookTouchChanged(float v) { PlayerSettings::set("LookTouch", percent(v)); }
+void GameSettingsScreen::LookMouseChanged(float v) { PlayerSettings::set("LookMouse", percent(v)); }
+void GameSettingsScreen::LookControllerChanged(float v) { PlayerSettings::set("LookController", percent(v)); }
+void GameSettingsScreen::FieldOfViewChanged(float v) { PlayerSettings::set("FieldOfView", percent(v)); }
+void GameSettingsScreen::ControlsSizeChanged(float v) { PlayerSettings::set("ControlsSize", percent(v)); }
+void GameSettingsScreen::ControlsOpacityChanged(float v) { PlayerSettings::set("ControlsOpacity", percent(v)); }
+
+void GameSettingsScreen::toggle(const char* key) {
+  const PlayerSettings::Entry* e = PlayerSettings::entryOf(key);
+  if (!e) return;
+  PlayerSettings::set(key, PlayerSettings::current().*e->value ? 0 : 1);
+  showToggles();
+}
+
+void GameSettingsScreen::InvertY() { toggle("InvertY"); }
+void GameSettingsScreen::LeftHanded() { toggle("LeftHanded"); }
+void GameSettingsScreen::Vibration() { toggle("Vibration"); }
+void GameSettingsScreen::Captions() { toggle("Captions"); }
+
+std::string GameSettingsScreen::bindingOf(const std::string& button) {
+  const Controls* c = Runtime::currentOrNull() ? Runtime::current().system<Controls>() : nullptr;
+  std::string text = button + ":";
+  const int key = c ? c->boundKey(button) : -1, pad = c ? c->boundPadButton(button) : -1;
+  if (key >= 0) text += " key " + keyName(key);
+  if (pad >= 0) text += " controller button " + std::to_string(pad);
+  if (key < 0 && pad < 0) text += " as shipped";
+  return text;
+}
+
+void GameSettingsScreen::Rebind(std::string button) {
+  if (!Controls::isButton(button)) return;
+  if (Controls* c = rt().system<Controls>()) {
+    c->takeLastKey();  // only a press from now on counts
+    c->takeLastPadButton();
+  }
+  waitingFor_ = std::move(button);
+  showText(bindingText, "Press a key or controller button for " + waitingFor_ + " (Escape cancels)");
+}
+
+void GameSettingsScreen::ResetBindings() {
+  waitingFor_.clear();
+  PlayerSettings::resetBindings();
+  showText(bindingText, "Keys and buttons as shipped");
+}
+
+void GameSettingsScreen::onStep() {
+  if (waitingFor_.empty()) return;
+  Controls* c = rt().system<Controls>();
+  if (!c) return;
+  const int key = c->takeLastKey(), pad = c->takeLastPadButton();
+  if (key == Key::Escape) {
+    waitingFor_.clear();
+    showText(bindingText, "");
+    return;
+  }
+  if (key >= 0) PlayerSettings::bindKey(waitingFor_, key);
+  if (pad >= 0) PlayerSettings::bindPadButton(waitingFor_, pad);
+  if (key < 0 && pad < 0) return;
+  showText(bindingText, bindingOf(waitingFor_));
+  waitingFor_.clear();
+}
+
+void SettingsOpener::OpenSettings() {
+  if (GameSettingsScreen* screen = rt().findFirst<GameSettingsScreen>()) screen->Open();
+}
+
+static const bool openerRegistered = registerComponent<SettingsOpener>(
+    "SettingsOpener", [](auto& t) { t.op("OpenSettings", &SettingsOpener::OpenSettings); });
+
+static const bool registered = registerComponent<GameSettingsScreen>("GameSettingsScreen", [](auto& t) {
+  using G = GameSettingsScreen;
+  t.field("panel", &G::panel)
+      .field("musicSlider", &G::musicSlider)
+      .field("soundSlider", &G::soundSlider)
+      .field("lookTouchSlider", &G::lookTouchSlider)
+      .field("lookMouseSlider", &G::lookMouseSlider)
+      .field("lookControllerSlider", &G::lookControllerSlider)
+      .field("fieldOfViewSlider", &G::fieldOfViewSlider)
+      .field("controlsSizeSlider", &G::controlsSizeSlider)
+      .field("controlsOpacitySlider", &G::controlsOpacitySlider)
+      .field("invertYText", &G::invertYText)
+      .field("leftHandedText", &G::leftHandedText)
+      .field("vibrationText", &G::vibrationText)
+      .field("captionsText", &G::captionsText)
+      .field("bindingText", &G::bindingText)
+      .field("classicLine", &G::classicLine)
+      .op("Open", &G::Open)
+      .op("Close", &G::Close)
+      .op("MusicChanged", &G::MusicChanged)
+      .op("SoundChanged", &G::SoundChanged)
+      .op("LookTouchChanged", &G::LookTouchChanged)
+      .op("LookMouseChanged", &G::LookMouseChanged)
+      .op("LookControllerChanged", &G::LookControllerChanged)
+      .op("FieldOfViewChanged", &G::FieldOfViewChanged)
+      .op("ControlsSizeChanged", &G::ControlsSizeChanged)
+      .op("ControlsOpacityChanged", &G::ControlsOpacityChanged)
+      .op("InvertY", &G::InvertY)
+      .op("LeftHanded", &G::LeftHanded)
+      .op("Vibration", &G::Vibration)
+      .op("Captions", &G::Captions)
+      .op("Rebind", &G::Rebind)
+      .op("ResetBindings", &G::ResetBindings);
+});
+
+}  // namespace sky

@@ -1,0 +1,64 @@
+#pragma once
+// The settings screen of both lines: music and sound (the bird line's volumes, or the classic
+// line's switches), look speeds, inverted look, field of view, the on-screen controls' size,
+// opacity and left-handed mirror, vibration, captions, and rebinding the named buttons to a key
+// or controller button. Every change is stored and applied at once. Opened over a menu or a
+// paused hunt; the game stands still while it is open.
+#include <string>
+
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
+#include "platform/ui/Widgets.h"
+
+namespace sky {
+
+class GameSettingsScreen : public Component {
+ public:
+  ObjectRef panel;  // shown while open
+  Ref<ui::Slider> musicSlider, soundSlider;
+  Ref<ui::Slider> lookTouchSlider, lookMouseSlider, lookControllerSlider;
+  Ref<ui::Slider> fieldOfViewSlider, controlsSizeSlider, controlsOpacitySlider;
+  Ref<ui::Text> invertYText, leftHandedText, vibrationText, captionsText, bindingText;
+  // The classic line: the music and sound sliders act as its "Music" and "Sound" switches.
+  bool classicLine = false;
+
+  void Open();
+  void Close();
+  void MusicChanged(float v);
+  void SoundChanged(float v);
+  void LookTouchChanged(float v);
+  void LookMouseChanged(float v);
+  void LookControllerChanged(float v);
+  void FieldOfViewChanged(float v);
+  void ControlsSizeChanged(float v);
+  void ControlsOpacityChanged(float v);
+  void InvertY();
+  void LeftHanded();
+  void Vibration();
+  void Captions();
+  // Waits for the next key or controller button and binds it to the named button ("Jump", ...);
+  // Escape cancels.
+  void Rebind(std::string button);
+  void ResetBindings();
+
+  void onStep() override;
+
+  // What the binding line says about a button ("JUMP: key J", "JUMP: as shipped").
+  static std::string bindingOf(const std::string& button);
+
+ private:
+  void showValues();
+  void showToggles();
+  void toggle(const char* key);
+  std::string waitingFor_;
+  float timeScaleBefore_ = -1;
+};
+
+// A button's helper that opens the scene's settings screen, wherever in the scene it sits (a
+// display's pause screen, a menu).
+class SettingsOpener : public Component {
+ public:
+  void OpenSettings();
+};
+
+}  // namespace sky

@@ -1,0 +1,183 @@
+#include "presentation/PlayerSettings.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "platform/device/Device.h"
+#include "platform/device/Log.h"
+#include "platform/input/Controls.h"
+#include "platform/store/EngineStore.h"
+#include "platform/ui/TouchControls.h"
+#include "player/GunBase.h"
+#include "player/camerarotate.h"
+
+namespace sky {
+
+namespace {
+
+using P = PlayerSettings;
+constexpr std::array<P::Entry, 10> kEntries{{
+    {"LookTouch", &P::lookTouch, 20, 300, 100},
+    {"LookMouse", &P::lookMouse, 20, 300, 100},
+    {"LookController", &P::lookController, 20, 300, 100},
+    {"InvertY", &P::invertY, 0, 1, 0},
+    {"FieldOfView", &P::fieldOfView, 70, 130, 100},
+    {"ControlsSize", &P::controlsSize, static_cast<int>(ui::kMinControlsSize * 100),
+     static_cast<int>(ui::kMaxControlsSize * 100), 100},
+    {"ControlsOpacity", &P::controlsOpacity, 20, 100, 65},
+    {"LeftHanded", &P::leftHanded, 0, 1, 0},
+    {"Vibration", &P::vibration, 0, 1, 1},
+    {"Captions", &P::captions, 0, 1, 0},
+}};
+
+std::string keyKey(std::string_view button) { return "Key." + std::string(button); }
+std::string padKey(std::string_view button) { return "Pad." + std::string(button); }
+
+// A stored whole number in [min, max], else `def` with a warning naming the key (absent: `def`).
+std::int32_t readChecked(const EngineStore& store, std::string_view key, std::int32_t min, std::int32_t max,
+                         std::int32_t def) {
+  if (!store.hasKey(key)) return def;
+  constexpr std::int32_t kNone = INT32_MIN;
+  const std::int32_t v = store.getInt(key, kNone);
+  if (v != kNone && v >= min && v <= max) return v;
+  Log::warning("setting \"" + std::string(key) + "\" holds " +
+               (v == kNone ? "text \"" + store.getString(key) + "\"" : std::to_string(v)) + ", not a number from " +
+               std::to_string(min) + " to " + std::to_string(max) + "; using " + std::to_string(def));
+  return def;
+}
+
+// Rebindings of this run, by button name (-1: the defaults).
+struct Bindings {
+  std::vector<int> keys, pads;
+  Bindings() : keys(Controls::buttonNames().size(), -1), pads(Controls::buttonNames().size(), -1) {}
+};
+Bindings& bindings() {
+  static Bindings b;
+  return b;
+}
+int buttonIndex(std::string_view button) {
+  const auto& names = Controls::buttonNames();
+  const auto it = std::find(names.begin(), names.end(), button);
+  return it == names.end() ? -1 : static_cast<int>(it - names.begin());
+}
+
+void applyNow() {
+  if (Runtime* rt = Runtime::currentOrNull()) P::apply(*rt);
+}
+
+}  // namespace
+
+std::span<const P::Entry> PlayerSettings::entries() { return kEntries; }
+
+const P::Entry* PlayerSettings::entryOf(std::string_view key) {
+  for (const Entry& e : kEntries)
+    if (e.key == key) return &e;
+  return nullptr;
+}
+
+PlayerSettings& PlayerSettings::current() {
+  static PlayerSettings s = [] {
+    PlayerSettings fresh;
+    return fresh;
+  }();
+  return s;
+}
+
+void PlayerSettings::reload() {
+  const EngineStore& store = EngineStore::shared();
+  PlayerSettings& s = current();
+  for (const Entry& e : kEntries) s.*e.value = readChecked(store, e.key, e.min, e.max, e.def);
+  const auto& names = Controls::buttonNames();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    bindings().keys[i] = readChecked(store, keyKey(names[i]), -1, 1 << 20, -1);
+    bindings().pads[i] = readChecked(store, padKey(names[i]), -1, Controls::PadDpadRight, -1);
+  }
+}
+
+bool PlayerSettings::set(std::string_view key, std::int32_t value) {
+  const Entry* e = entryOf(key);
+  if (!e) return false;
+  current().*e->value = std::clamp(value, e->min, e->max);
+  EngineStore::shared().setInt(key, current().*e->value);
+  applyNow();
+  return true;
+}
+
+void PlayerSettings::bindKey(std::string_view button, int code) {
+  const int i = buttonIndex(button);
+  if (i < 0) return;
+  bindings().keys[i] = code < 0 ? -1 : code;
+  if (code < 0)
+    EngineStore::shared().deleteKey(keyKey(button));
+  else
+    EngineStore::shared().setInt(keyKey(button), code);
+  applyNow();
+}
+
+void PlayerSettings::bindPadButton(std::string_view button, int padButton) {
+  const int i = buttonIndex(button);
+  if (i < 0) return;
+  bindings().pads[i] = padButton < 0 ? -1 : padButton;
+  if (padButton < 0)
+    EngineStore::shared().deleteKey(padKey(button));
+  else
+    EngineStore::shared().setInt(padKey(button), padButton);
+  applyNow();
+}
+
+void PlayerSettings::resetBindings() {
+  for (const std::string& name : Controls::buttonNames()) {
+    bindKey(name, -1);
+    bindPadButton(name, -1);
+  }
+}
+
+void PlayerSettings::apply(Runtime& rt) {
+  const PlayerSettings& s = current();
+  if (Controls* c = rt.system<Controls>()) {
+    c->touchLook = s.lookTouch / 100.0f;
+    c->mouseLook = s.lookMouse / 100.0f;
+    c->padLook = s.lookController / 100.0f;
+    c->invertY = s.invertY != 0;
+    const auto& names = Controls::buttonNames();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (c->boundKey(names[i]) != bindings().keys[i]) c->bindKey(names[i], bindings().keys[i]);
+      if (c->boundPadButton(names[i]) != bindings().pads[i]) c->bindPadButton(names[i], bindings().pads[i]);
+    }
+  }
+  GunBase::fieldOfViewScale = s.fieldOfView / 100.0f;
+  for (ui::OnScreenControls* o : rt.findAll<ui::OnScreenControls>()) {
+    o->size = s.controlsSize / 100.0f;
+    o->opacity = s.controlsOpacity / 100.0f;
+    o->mirrored = s.leftHanded != 0;
+  }
+  rt.device().vibrationOn = s.vibration != 0;
+}
+
+namespace {
+
+// Reads the settings when a run starts and applies them at the start of every frame, so controls
+// of a newly loaded scene take them too.
+class SettingsSystem : public Subsystem {
+ public:
+  explicit SettingsSystem(Runtime& rt) : rt_(rt) { PlayerSettings::reload(); }
+  void frameBegin() override { PlayerSettings::apply(rt_); }
+  // The desktop pointer is captured while the hunter looks around, and let go on every screen and
+  // pause (game time stopped) and when no hunt is running; the window lets it go on focus loss.
+  void frameEnd() override {
+    bool hunting = false;
+    for (camerarotate* look : rt_.findAll<camerarotate>()) hunting = hunting || (look->isLive() && !look->stop);
+    rt_.device().setPointerCaptured(hunting && rt_.time().timeScale > 0.0f);
+  }
+
+ private:
+  Runtime& rt_;
+};
+
+const bool registered =
+    Runtime::registerSystem([](Runtime& rt) { rt.addSystem(std::make_unique<SettingsSystem>(rt)); });
+
+}  // namespace
+
+}  // namespace sky

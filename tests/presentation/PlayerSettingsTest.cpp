@@ -1,0 +1,304 @@
+// The player's settings: stored in the preference store, kept across runs, applied at once, a
+// damaged value falling back to its default with a warning; rebinding through the settings screen;
+// the settings screen and the audio sliders in a hunt.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "TestSupport.h"
+#include "hunt/HuntStart.h"
+#include "platform/core/SceneObject.h"
+#include "platform/device/Device.h"
+#include "platform/input/Controls.h"
+#include "platform/input/ScriptedInput.h"
+#include "platform/store/EngineStore.h"
+#include "platform/ui/TouchControls.h"
+#include "platform/ui/UIRect.h"
+#include "player/GunBase.h"
+#include "player/playercontroller.h"
+#include "presentation/GameSettingsScreen.h"
+#include "presentation/PlayerSettings.h"
+#include "state/DataCentre.h"
+
+using namespace sky;
+
+namespace {
+
+class Settings : public skytest::RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    startRuntime();
+  }
+  // A new run on the same data folder.
+  void restart() {
+    EngineStore::resetShared();
+    startRuntime();
+    frames(1);
+  }
+  Controls& controls() { return *runtime().system<Controls>(); }
+  void loadHunt() {
+    runtime().scenes().loadNow(prepareHunt({1, 1, 0}));
+    runFor(1.0);
+  }
+  GameSettingsScreen* screen() { return runtime().findFirst<GameSettingsScreen>(); }
+};
+
+TEST_F(Settings, EverySettingIsKeptAcrossRunsAndAppliedAtOnce) {
+  loadHunt();
+  PlayerSettings::set("LookTouch", 150);
+  PlayerSettings::set("LookMouse", 50);
+  PlayerSettings::set("LookController", 200);
+  PlayerSettings::set("InvertY", 1);
+  PlayerSettings::set("FieldOfView", 120);
+  PlayerSettings::set("ControlsSize", 110);
+  PlayerSettings::set("ControlsOpacity", 40);
+  PlayerSettings::set("LeftHanded", 1);
+  PlayerSettings::set("Vibration", 0);
+  PlayerSettings::set("Captions", 1);
+  const auto check = [&] {
+    EXPECT_FLOAT_EQ(controls().touchLook, 1.5f);
+    EXPECT_FLOAT_EQ(controls().mouseLook, 0.5f);
+    EXPECT_FLOAT_EQ(controls().padLook, 2.0f);
+    EXPECT_TRUE(controls().invertY);
+    EXPECT_FLOAT_EQ(GunBase::fieldOfViewScale, 1.2f);
+    EXPECT_FALSE(runtime().device().vibrationOn);
+    EXPECT_EQ(PlayerSettings::current().captions, 1);
+    const auto shown = runtime().findAll<ui::OnScreenControls>();
+    ASSERT_FALSE(shown.empty());
+    for (const ui::OnScreenControls* c : shown) {
+      EXPECT_FLOAT_EQ(c->size, 1.1f);
+      EXPECT_FLOAT_EQ(c->opacity, 0.4f);
+      EXPECT_TRUE(c->mirrored);
+    }
+  };
+  check();  // this frame, before any other step
+  restart();
+  loadHunt();
+  check();
+}
+
+TEST_F(Settings, DefaultsKeepTheGameAsShipped) {
+  loadHunt();
+  EXPECT_FLOAT_EQ(controls().mouseLook, 1.0f);
+  EXPECT_FALSE(controls().invertY);
+  EXPECT_FLOAT_EQ(GunBase::fieldOfViewScale, 1.0f);
+  EXPECT_TRUE(runtime().device().vibrationOn);
+  for (const ui::OnScreenControls* c : runtime().findAll<ui::OnScreenControls>()) {
+    EXPECT_FLOAT_EQ(c->opacity, 0.65f);
+    EXPECT_FLOAT_EQ(c->size, 1.0f);
+  }
+}
+
+TEST_F(Settings, ADamagedValueFallsBackToItsDefaultWithAWarning) {
+  EngineStore::shared().setString("LookMouse", "fast");
+  EngineStore::shared().setInt("FieldOfView", 500);
+  EngineStore::shared().setInt("Key.Jump", -7);
+  EngineStore::shared().setInt("ControlsOpacity", 30);  // a good value beside them stays
+  restart();
+  EXPECT_EQ(PlayerSettings::current().lookMouse, 100);
+  EXPECT_EQ(PlayerSettings::current().fieldOfView, 100);
+  EXPECT_EQ(PlayerSettings::current().controlsOpacity, 30);
+  EXPECT_EQ(controls().boundKey("Jump"), -1);
+  EXPECT_EQ(log_.count("setting \"LookMouse\" holds text \"fast\", not a number from 20 to 300; using 100"), 1);
+  EXPECT_EQ(log_.count("setting \"FieldOfView\" holds 500, not a number from 70 to 130; using 100"), 1);
+  EXPECT_EQ(log_.count("setting \"Key.Jump\" holds -7, not a number from -1 to 1048576; using -1"), 1);
+}
+
+TEST_F(Settings, OutOfRangeChangesAreClampedAndUnknownKeysRefused) {
+  EXPECT_TRUE(PlayerSettings::set("FieldOfView", 10));
+  EXPECT_EQ(PlayerSettings::current().fieldOfView, 70);
+  EXPECT_FALSE(PlayerSettings::set("Music", 1));  // the classic switch is not one of these
+  EXPECT_FALSE(EngineStore::shared().hasKey("Music"));
+}
+
+TEST_F(Settings, LookSettingsScaleAndInvertTheDevicesButNotScripts) {
+  frames(1);
+  PlayerSettings::set("LookMouse", 200);
+  PlayerSettings::set("InvertY", 1);
+  controls().mouseMotion(10, 10);  // right and down
+  controls().frameBegin();         // what the next frame's steps read
+  // Default mouse: 0.3 units a pixel, down reads negative; doubled and flipped.
+  EXPECT_NEAR(controls().axis("Mouse X"), 6.0f, 1e-4f);
+  EXPECT_NEAR(controls().axis("Mouse Y"), 6.0f, 1e-4f);
+  controls().frameEnd();
+  PlayerSettings::set("LookController", 50);
+  controls().controllerAxis(Controls::PadRightY, 1.0f);  // pulled toward the player
+  EXPECT_NEAR(controls().axis("Mouse Y"), 2.0f, 1e-4f);  // -4 at full tilt, halved, flipped
+  controls().controllerAxis(Controls::PadRightY, 0.0f);
+  controls().scriptLook(0, 3);  // scripts replay what was recorded: never scaled
+  EXPECT_NEAR(controls().axis("Mouse Y"), 3.0f, 1e-4f);
+}
+
+TEST_F(Settings, ARebindingMadeOnTheScreenIsUsedAndKept) {
+  loadHunt();
+  ASSERT_NE(screen(), nullptr);
+  screen()->Open();
+  screen()->Rebind("Jump");
+  frames(1);
+  controls().keyEvent('J', true);
+  frames(1);
+  controls().keyEvent('J', false);
+  EXPECT_EQ(EngineStore::shared().getInt("Key.Jump", -1), 'j');
+  EXPECT_EQ(screen()->bindingText->text, "Jump: key J");
+  screen()->Rebind("Fire");
+  controls().controllerButton(Controls::PadY, true);
+  frames(1);
+  controls().controllerButton(Controls::PadY, false);
+  EXPECT_EQ(EngineStore::shared().getInt("Pad.Fire", -1), Controls::PadY);
+  screen()->Close();
+
+  restart();
+  controls().keyEvent('j', true);
+  frames(1);
+  EXPECT_TRUE(controls().button("Jump"));
+  controls().keyEvent('j', false);
+  controls().keyEvent(' ', true);  // Space no longer jumps
+  frames(1);
+  EXPECT_FALSE(controls().button("Jump"));
+  controls().keyEvent(' ', false);
+  controls().controllerButton(Controls::PadY, true);
+  frames(1);
+  EXPECT_TRUE(controls().button("Fire"));
+  controls().controllerButton(Controls::PadY, false);
+
+  PlayerSettings::resetBindings();
+  controls().keyEvent(' ', true);
+  frames(1);
+  EXPECT_TRUE(controls().button("Jump"));
+  EXPECT_FALSE(EngineStore::shared().hasKey("Key.Jump"));
+}
+
+TEST_F(Settings, EscapeCancelsARebinding) {
+  loadHunt();
+  screen()->Open();
+  screen()->Rebind("Crouch");
+  controls().keyEvent(27, true);
+  frames(1);
+  controls().keyEvent(27, false);
+  controls().keyEvent('x', true);
+  frames(1);
+  EXPECT_EQ(controls().boundKey("Crouch"), -1);
+}
+
+TEST_F(Settings, FieldOfViewScalesBothFieldsOfTheMainCameraOnly) {
+  PlayerSettings::set("FieldOfView", 80);
+  loadHunt();
+  int guns = 0;
+  for (GunBase* g : runtime().findAll<GunBase>()) {
+    if (!g->isLive()) continue;
+    ++guns;
+    EXPECT_FLOAT_EQ(g->nextField, g->normalFOV * 0.8f);
+    EXPECT_FLOAT_EQ(g->weaponnextfield, g->weaponnormalFOV);
+  }
+  EXPECT_GE(guns, 1);
+}
+
+TEST_F(Settings, TheScreenStopsTheGameWhileOpenAndMovesTheVolumes) {
+  loadHunt();
+  screen()->Open();
+  EXPECT_FLOAT_EQ(runtime().time().timeScale, 0.0f);
+  EXPECT_TRUE(runtime().find("Settings Panel") != nullptr);
+  screen()->musicSlider->setValue(0.25f);
+  EXPECT_FLOAT_EQ(DataCentre::MUSIC, 0.25f);
+  screen()->InvertY();
+  EXPECT_EQ(screen()->invertYText->text, "INVERT LOOK: ON");
+  screen()->Close();
+  EXPECT_FLOAT_EQ(runtime().time().timeScale, 1.0f);
+  restart();
+  DataCentre::Load();
+  EXPECT_FLOAT_EQ(DataCentre::MUSIC, 0.25f);  // saved with the game state
+}
+
+TEST_F(Settings, ClassicLineSlidersAreItsMusicAndSoundSwitches) {
+  loadHunt();
+  screen()->classicLine = true;
+  screen()->Open();
+  screen()->musicSlider->setValue(0.0f);
+  screen()->soundSlider->setValue(0.0f);
+  EXPECT_EQ(EngineStore::shared().getInt("Music"), 1);
+  EXPECT_EQ(EngineStore::shared().getInt("Sound"), 1);
+  screen()->musicSlider->setValue(1.0f);
+  EXPECT_EQ(EngineStore::shared().getInt("Music"), 0);
+}
+
+TEST_F(Settings, AHitBuzzesOnlyWithVibrationOn) {
+  Device& d = runtime().device();
+  d.vibrate(40);
+  EXPECT_EQ(d.vibrations(), 1);
+  PlayerSettings::set("Vibration", 0);
+  d.vibrate(40);
+  EXPECT_EQ(d.vibrations(), 1);
+}
+
+// The headless check of the audio sliders in a hunt, as the script's comments say.
+TEST_F(Settings, HuntVolumesScriptReadsTheSourcesAfterTheSliders) {
+  const std::string scene = prepareHunt({1, 3, 0});
+  runtime().system<ScriptedInput>()->load(skytest::projectScenesDir() + "/scripts/hunt_volumes.txt");
+  runtime().scenes().loadNow(scene);
+  runFor(5.0);
+  std::vector<std::string> prints;
+  for (const std::string& l : log_.lines())
+    if (l.rfind("print: ", 0) == 0) prints.push_back(l);
+  const std::vector<std::string> expected = {
+      "print: Hunt Music AudioSource.clip = \"music_eagle\"",
+      "print: Hunt Music AudioSource.volume = 1",
+      "print: Wind AudioSource.volume = 1",
+      "print: Hunt Music AudioSource.volume = 0.5",
+      "print: Wind AudioSource.volume = 1",
+      "print: Wind AudioSource.volume = 0.3",
+      "print: Distant Birds AudioSource.volume = 0.3",
+      "print: Hunt Music AudioSource.volume = 0.5",
+  };
+  EXPECT_EQ(prints, expected);
+}
+
+TEST_F(Settings, LeftHandedMirrorsTheDisplaysOwnButtonsAndPutsThemBack) {
+  loadHunt();
+  ui::UIRect* fire = runtime().find("FireButton")->get<ui::UIRect>();
+  const ui::RectLayout placed = fire->layout();
+  ASSERT_FLOAT_EQ(placed.anchorMin.x, 1.0f);
+  PlayerSettings::set("LeftHanded", 1);
+  frames(1);
+  EXPECT_FLOAT_EQ(fire->anchorMin.x, 0.0f);
+  EXPECT_FLOAT_EQ(fire->pivot.x, 1.0f - placed.pivot.x);
+  EXPECT_FLOAT_EQ(fire->position.x, -placed.position.x);
+  PlayerSettings::set("LeftHanded", 0);
+  frames(1);
+  EXPECT_FLOAT_EQ(fire->anchorMin.x, placed.anchorMin.x);
+  EXPECT_FLOAT_EQ(fire->position.x, placed.position.x);
+}
+
+TEST_F(Settings, TheWalkKeyKeepsTheHunterFromRunning) {
+  loadHunt();
+  const auto* hunter = runtime().findFirst<playercontroller>();
+  ASSERT_NE(hunter, nullptr);
+  controls().keyEvent('w', true);
+  frames(30);
+  EXPECT_TRUE(hunter->running);
+  controls().keyEvent(Controls::KeyLeftControl, true);
+  frames(30);
+  EXPECT_FLOAT_EQ(controls().axisRaw("Vertical"), Controls::kWalkPace);
+  EXPECT_FALSE(hunter->running);
+  controls().keyEvent(Controls::KeyLeftControl, false);
+  frames(2);
+  EXPECT_TRUE(hunter->running);
+  controls().keyEvent('w', false);
+}
+
+TEST_F(Settings, MenuVolumesScriptReadsTheMenuMusicAfterTheSlider) {
+  runtime().system<ScriptedInput>()->load(skytest::projectScenesDir() + "/scripts/menu_volumes.txt");
+  runtime().scenes().loadNow("DemoMenus");
+  runFor(2.0);
+  std::vector<std::string> prints;
+  for (const std::string& l : log_.lines())
+    if (l.rfind("print: ", 0) == 0) prints.push_back(l);
+  const std::vector<std::string> expected = {
+      "print: Menu Music AudioSource.clip = \"music_menu\"", "print: Menu Music AudioSource.volume = 1",
+      "print: Menu Music AudioSource.volume = 0.4", "print: MusicSlider Slider.value = 0.4",
+      "print: SoundSlider Slider.value = 0.6"};
+  EXPECT_EQ(prints, expected);
+  EXPECT_FLOAT_EQ(DataCentre::SOUND, 0.6f);
+}
+
+}  // namespace

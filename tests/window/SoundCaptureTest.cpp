@@ -1,0 +1,104 @@
+// What a player hears, captured: the game runs under a virtual display with OpenAL Soft writing
+// its mix to a wave file instead of a sound card, and a menu and a hunt must not be silent (their
+// music and the hunt's wind and birds). Skipped where xvfb-run is not installed.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace {
+
+struct Loudness {
+  double seconds = 0, rms = 0, peak = 0;
+};
+
+// Reads a 32-bit float or 16-bit PCM wave file (OpenAL Soft writes the extensible header).
+Loudness measure(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Loudness l;
+  const auto u16 = [&](std::size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(b[at])) |
+           static_cast<unsigned>(static_cast<unsigned char>(b[at + 1])) << 8;
+  };
+  const auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+  unsigned channels = 0, rate = 0, bits = 0;
+  for (std::size_t i = 12; i + 8 <= b.size();) {
+    const std::string id(&b[i], 4);
+    const std::size_t size = u32(i + 4);
+    if (id == "fmt " && i + 24 <= b.size()) {
+      channels = u16(i + 10);
+      rate = u32(i + 12);
+      bits = u16(i + 22);
+    }
+    if (id == "data" && channels && rate && (bits == 32 || bits == 16)) {
+      const std::size_t bytes = std::min(size, b.size() - i - 8), step = bits / 8, count = bytes / step;
+      double sum = 0;
+      for (std::size_t k = 0; k < count; ++k) {
+        const char* p = &b[i + 8 + k * step];
+        double v = 0;
+        if (bits == 32) {
+          float f;
+          std::memcpy(&f, p, 4);
+          v = f;
+        } else {
+          std::int16_t s;
+          std::memcpy(&s, p, 2);
+          v = s / 32768.0;
+        }
+        sum += v * v;
+        l.peak = std::max(l.peak, std::fabs(v));
+      }
+      l.seconds = static_cast<double>(count) / channels / rate;
+      l.rms = count ? std::sqrt(sum / count) : 0;
+      break;
+    }
+    i += 8 + size + (size & 1);
+  }
+  return l;
+}
+
+// Runs the game for a few seconds with its mix going to `wav`.
+Loudness capture(const skytest::TempDir& dir, const std::string& args) {
+  const std::string wav = dir.str() + "/mix.wav", conf = dir.str() + "/alsoft.conf";
+  std::ofstream(conf) << "[general]\ndrivers=wave\n[wave]\nfile=" << wav << "\n";
+  setenv("ALSOFT_CONF", conf.c_str(), 1);
+  setenv("ALSOFT_DRIVERS", "wave", 1);
+  const std::string command = std::string("xvfb-run -a -s '-screen 0 1280x720x24' '") + SKYHUNT_GAME_BINARY +
+                              "' --seconds 4 --data-dir '" + dir.str() + "/data' " + args + " > /dev/null 2>&1";
+  const int lock = open("/tmp/skyhunt-xvfb.lock", O_CREAT | O_RDWR, 0666);
+  if (lock >= 0) flock(lock, LOCK_EX);
+  const int status = std::system(command.c_str());
+  if (lock >= 0) close(lock);
+  unsetenv("ALSOFT_CONF");
+  unsetenv("ALSOFT_DRIVERS");
+  EXPECT_EQ(status, 0) << command;
+  return measure(wav);
+}
+
+bool haveXvfb() { return std::system("command -v xvfb-run > /dev/null 2>&1") == 0; }
+
+TEST(SoundCapture, AMenuAndAHuntAreNotSilent) {
+  if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+  for (const char* args : {"--scene DemoMenus", "--hunt 1:3:0"}) {
+    SCOPED_TRACE(args);
+    skytest::TempDir dir;
+    const Loudness l = capture(dir, args);
+    EXPECT_GT(l.seconds, 3.0);
+    EXPECT_GT(l.rms, 0.01);  // music at full volume is far louder than this
+    EXPECT_LE(l.peak, 1.0);  // and never clips
+  }
+}
+
+}  // namespace
