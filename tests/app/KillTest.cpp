@@ -32,7 +32,11 @@ using testing::TempDir;
 constexpr int kRounds = 300;
 // Kills are spread over this much time at most, so the test stays well under a minute on a
 // slow disk (fsync is most of a save); it still needs kMinRounds to pass.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr auto kTimeBudget = std::chrono::seconds(70);  // sanitized programs start and save slower
+#else
 constexpr auto kTimeBudget = std::chrono::seconds(25);
+#endif
 constexpr int kMinRounds = 100;
 
 std::string noteFor(std::int32_t k) { return std::to_string(k) + ":note;" + std::to_string(k * 7); }
