@@ -599,7 +599,7 @@ TEST(PhysicsEvents, OrderIsByBodyPair) {
   for (size_t i = 0; i < events.size(); ++i) EXPECT_EQ(events[i].b, boxes[i]);
 }
 
-// A body that falls fast gets speculative contacts with the ground a step ahead; taking it out of
+// A body that falls fast gets look-ahead contacts with the ground a step early; taking it out of
 // the world on landing (a carcass that vanishes where it hits) must not leave them naming it.
 TEST(PhysicsEvents, ABodyTakenAwayOnLandingLeavesNothingBehind) {
   struct Case {

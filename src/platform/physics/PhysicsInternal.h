@@ -115,7 +115,7 @@ struct ClosestSweep final : btCollisionWorld::ConvexResultCallback {
   }
 };
 
-// Bullet keeps the speculative contacts of fast bodies (continuous collision) from the end of one
+// Bullet keeps the look-ahead contacts of fast bodies (continuous collision) from the end of one
 // step to the start of the next, in manifolds no body pair owns: removing a body from the world
 // leaves them behind, still naming it. A body that leaves takes its own with it.
 struct DynamicsWorld final : btDiscreteDynamicsWorld {
