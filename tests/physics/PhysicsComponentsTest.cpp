@@ -56,9 +56,20 @@ class Pusher : public Component {
   }
 };
 
+// Takes its object away the moment it hits something, as a carcass does where it lands.
+class VanishOnLanding : public Component {
+ public:
+  static inline int landings = 0;
+  void onCollisionEnter(const Collision&) override {
+    ++landings;
+    rt().destroy(&object());
+  }
+};
+
 const bool registered =
     registerComponent<ContactProbe>("ContactProbe", [](auto& t) { t.field("mask", &ContactProbe::mask); }) &&
-    registerComponent<Pusher>("Pusher", [](auto&) {});
+    registerComponent<Pusher>("Pusher", [](auto&) {}) &&
+    registerComponent<VanishOnLanding>("VanishOnLanding", [](auto&) {});
 
 constexpr float kFrame = 1.0f / 60.0f;
 
@@ -517,6 +528,37 @@ TEST_F(PhysicsScene, HiddenOrDestroyedCollidersLeaveTheWorld) {
   frames(1);
   EXPECT_EQ(physics->world().bodyCount(), 1);  // the ground
   EXPECT_EQ(physics->recordCount(), 1);
+}
+
+TEST_F(PhysicsScene, BodiesThatDestroyThemselvesOnLandingLeaveTheGroundWorking) {
+  auto dropped = [](int i, float height) {
+    return R"({"name": "Carcass)" + std::to_string(i) + R"(", "position": [)" + std::to_string(3 * i) + ", " +
+           std::to_string(height) + R"(, 0],
+               "components": [{"type": "SphereCollider", "radius": 0.15}, {"type": "PhysicsBody", "mass": 2},
+                              {"type": "VanishOnLanding"}]})";
+  };
+  load(R"({"name": "Ground", "position": [0, 0, 0],
+           "components": [{"type": "TerrainCollider", "size": 120, "cells": 60, "hillHeight": 0, "seed": 7}]},
+          {"name": "Rock", "position": [0, 1, 20],
+           "components": [{"type": "MeshCollider", "vertices": [[-5, 0, -5], [5, 0, -5], [5, 0, 5], [-5, 0, 5]],
+                           "triangles": [0, 2, 1, 0, 3, 2]}]},)" +
+       dropped(0, 25) + "," + dropped(1, 12) + "," + dropped(2, 40));
+  // One falls onto the rock's mesh, too.
+  find("Carcass2")->transform().setPosition(Vec3(0, 40, 20));
+  VanishOnLanding::landings = 0;
+  PhysicsSystem* physics = runtime().system<PhysicsSystem>();
+  ASSERT_NE(physics, nullptr);
+  runFor(4.0);
+  EXPECT_EQ(VanishOnLanding::landings, 3);
+  for (const char* name : {"Carcass0", "Carcass1", "Carcass2"}) EXPECT_EQ(find(name), nullptr) << name;
+  EXPECT_EQ(physics->world().bodyCount(), 2);  // the ground and the rock
+  // Both still catch what falls next.
+  auto hit = Physics::nearestHit(Vec3(0, 10, 0), Vec3(0, -1, 0), 20.0f);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->object.get(), find("Ground"));
+  hit = Physics::nearestHit(Vec3(0, 10, 20), Vec3(0, -1, 0), 20.0f);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->object.get(), find("Rock"));
 }
 
 TEST_F(PhysicsScene, QueriesWithoutARuntimeFindNothing) {

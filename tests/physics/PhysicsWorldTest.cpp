@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/device/Log.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -596,6 +597,47 @@ TEST(PhysicsEvents, OrderIsByBodyPair) {
   const auto events = world.takeEvents();
   ASSERT_EQ(events.size(), boxes.size());
   for (size_t i = 0; i < events.size(); ++i) EXPECT_EQ(events[i].b, boxes[i]);
+}
+
+// A body that falls fast gets look-ahead contacts with the ground a step early; taking it out of
+// the world on landing (a carcass that vanishes where it hits) must not leave them naming it.
+TEST(PhysicsEvents, ABodyTakenAwayOnLandingLeavesNothingBehind) {
+  struct Case {
+    const char* ground;
+    BodyDesc desc;
+    bool disableFirst;
+  };
+  const Shape mesh = Shape::mesh({{-50, 0, -50}, {-50, 0, 50}, {50, 0, 50}, {50, 0, -50}}, {0, 1, 2, 0, 2, 3});
+  const Shape terrain = Shape::terrain(3, 3, 50.0f, std::vector<float>(9, 0.0f));
+  const Case cases[] = {
+      {"terrain", staticBody(terrain, Vec3(-50, 0, -50)), false},
+      {"terrain, disabled first", staticBody(terrain, Vec3(-50, 0, -50)), true},
+      {"mesh", staticBody(mesh, Vec3(0)), false},
+      {"box", staticBody(Shape::box(Vec3(50, 0.5f, 50)), Vec3(0, -0.5f, 0)), false},
+  };
+  for (const Case& c : cases) {
+    PhysicsWorld world;
+    const BodyId ground = world.createBody(c.desc);
+    auto landsOn = [&](BodyId body) {
+      for (int i = 0; i < 200; ++i) {
+        world.step(kStep);
+        for (const ContactEvent& e : world.takeEvents()) {
+          if (e.kind == ContactEventKind::CollisionEnter && e.a == ground && e.b == body) return true;
+        }
+      }
+      return false;
+    };
+    const BodyId carcass = world.createBody(dynamicBody(Shape::sphere(0.1f), Vec3(0, 20, 0)));
+    ASSERT_TRUE(landsOn(carcass)) << c.ground;
+    if (c.disableFirst) world.setEnabled(carcass, false);
+    world.destroyBody(carcass);
+    for (int i = 0; i < 10; ++i) world.step(kStep);
+    EXPECT_EQ(world.bodyCount(), 1) << c.ground;
+    // The ground still catches the next one.
+    const BodyId next = world.createBody(dynamicBody(Shape::sphere(0.1f), Vec3(1, 20, 0)));
+    EXPECT_TRUE(landsOn(next)) << c.ground;
+    EXPECT_NEAR(world.pose(next).position.y, 0.1f, 0.05f) << c.ground;
+  }
 }
 
 }  // namespace

@@ -115,6 +115,14 @@ struct ClosestSweep final : btCollisionWorld::ConvexResultCallback {
   }
 };
 
+// Bullet keeps the look-ahead contacts of fast bodies (continuous collision) from the end of one
+// step to the start of the next, in manifolds no body pair owns: removing a body from the world
+// leaves them behind, still naming it. A body that leaves takes its own with it.
+struct DynamicsWorld final : btDiscreteDynamicsWorld {
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  void dropPredictiveContacts(const btCollisionObject* body);
+};
+
 }  // namespace sky::physics_detail
 
 struct sky::PhysicsWorld::Impl {
@@ -123,7 +131,7 @@ struct sky::PhysicsWorld::Impl {
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  physics_detail::DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
   std::vector<physics_detail::BodySlot> slots;
   std::vector<uint32_t> freeSlots;

@@ -208,6 +208,15 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
   return !a->isStaticOrKinematicObject() || !b->isStaticOrKinematicObject();
 }
 
+void DynamicsWorld::dropPredictiveContacts(const btCollisionObject* body) {
+  for (int i = m_predictiveManifolds.size() - 1; i >= 0; --i) {
+    btPersistentManifold* m = m_predictiveManifolds[i];
+    if (m->getBody0() != body && m->getBody1() != body) continue;
+    m_predictiveManifolds.removeAtIndex(i);
+    m_dispatcher1->releaseManifold(m);
+  }
+}
+
 }  // namespace physics_detail
 
 // ---------------------------------------------------------------------------------------------
@@ -224,7 +233,7 @@ PhysicsWorld::Impl::Impl() {
 
 PhysicsWorld::Impl::~Impl() {
   for (BodySlot& s : slots) {
-    if (s.alive && s.enabled && s.body) world.removeRigidBody(s.body.get());
+    if (s.alive && s.enabled && s.body) remove(s);
   }
 }
 
@@ -280,7 +289,10 @@ void PhysicsWorld::Impl::insert(BodySlot& s) {
   if (s.kind == BodyKind::Kinematic) s.body->forceActivationState(DISABLE_DEACTIVATION);
 }
 
-void PhysicsWorld::Impl::remove(BodySlot& s) { world.removeRigidBody(s.body.get()); }
+void PhysicsWorld::Impl::remove(BodySlot& s) {
+  world.removeRigidBody(s.body.get());
+  world.dropPredictiveContacts(s.body.get());
+}
 
 namespace {
 
