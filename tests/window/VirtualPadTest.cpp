@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "TestSupport.h"
@@ -77,7 +78,7 @@ class VirtualPad : public skytest::RuntimeTest {
 TEST_F(VirtualPad, MovesLooksFiresPausesAndUsesAReboundButton) {
   if (!std::getenv("DISPLAY")) {
     if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "no display and no xvfb-run";
-    const std::string self = std::string(realpath("/proc/self/exe", nullptr));
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     const std::string command = "xvfb-run -a -s '-screen 0 640x480x24' '" + self +
                                 "' --gtest_filter=VirtualPad.MovesLooksFiresPausesAndUsesAReboundButton";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
