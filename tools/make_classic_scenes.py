@@ -377,7 +377,8 @@ def world(night_id=True):
         z = 14 + 4 * (i // 2)
         spawns.append({"id": "Spawn%d" % i, "position": [x, 1.2, z], "rotation": [0, 180, 0]})
     return [sun(False, "daylight"), sun(True, "nightlight"),
-            {"name": "Ground", "components": [{"type": "TerrainCollider"}, {"type": "MeshRenderer", "mesh": "terrain"}]},
+            {"name": "Ground", "components": [{"type": "TerrainCollider"}, {"type": "MeshRenderer", "mesh": "terrain"},
+                                              {"type": "NavigationGround", "cellSize": 0.5, "maxClimb": 0.6}]},
             {"name": "Wood", "components": [{"type": "Scatter", "seed": 7, "count": 90, "innerRadius": 30, "outerRadius": 120,
                                             "meshes": ["tree_pine", "tree_pine_tall", "tree_oak", "tree_birch"]}]},
             {"id": "player", "template": "Player", "position": [0, 0.02, 0],
@@ -432,7 +433,7 @@ def classic_hunt_scene():
                  "time limit is the driver's time table at the stored level. Every animal down pays and opens the next "
                  "level; time up offers a video for 30 s more, then game over.",
                  world() + [canvas("Hunt Display", [hud]), panels, driver],
-                 ("templates/Player.json", "templates/ClassicStandIns.json"))
+                 ("templates/Player.json", "templates/Beasts.json"))
 
 
 def forest_scene():
@@ -463,7 +464,7 @@ def forest_scene():
                  "(1 to 6); a won night level opens the next on the night forest screen. The pause shows and hides "
                  "the whole display; the end of the hunt puts its controls away.",
                  world() + [canvas("Hunt Display", [hud], oid="huntdisplay"), panels, driver],
-                 ("templates/Player.json", "templates/ClassicStandIns.json"))
+                 ("templates/Player.json", "templates/Beasts.json"))
 
 
 def stand_ins():

@@ -67,6 +67,10 @@ void GameOverLevelCompleted::onStep() {
   wholeAtFrameStart_ = totalTimeInt;
   totalTime -= rt().time().gameDelta;
   totalTimeInt = std::trunc(totalTime);
+  countAnimals();
+}
+
+void GameOverLevelCompleted::countAnimals() {
   std::vector<SceneObject*> found;
   rt().findAllWithTag("Animal", found);
   totalanimalsObjects.assign(found.begin(), found.end());
@@ -79,6 +83,9 @@ void GameOverLevelCompleted::onLateStep() {
   // After the driver's own label, so the seconds left are what the hunter reads.
   setText(TimeLAbel, std::to_string(static_cast<int>(totalTimeInt < 0 ? 0 : totalTimeInt)));
   showPanels();
+  // A beast hit earlier in the frame dies in its own step, which may come after ours: the outcome
+  // is judged on the animals still up once every step of the frame has run.
+  countAnimals();
   testOutcome();
   // Only the level of the time of day being hunted decides whether there is a next one.
   if (readInt(dayChosen() ? kLevelD : kLevelN) >= kLevels) show(next, false);

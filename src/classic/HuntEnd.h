@@ -62,6 +62,7 @@ class GameOverLevelCompleted : public ClassicScreen {
  private:
   GameMaster* driver() const;
   void showPanels();
+  void countAnimals();
   void testOutcome();
   void complete();
   void record(bool day);
