@@ -467,24 +467,6 @@ def forest_scene():
                  ("templates/Player.json", "templates/Beasts.json"))
 
 
-def stand_ins():
-    t = {"ClassicStandIn": {"name": "Animal", "tag": "Animal", "components": [
-        {"type": "SphereCollider", "radius": 1.0, "center": [0, 0.2, 0]},
-        {"type": "QuarryTarget", "hitpoints": 100},
-        {"type": "MeshRenderer", "mesh": "stag"}]}}
-    colours = {"Stag": "#8a5a32", "Fox": "#c0622a", "Bear": "#4a3222", "Wolf": "#6c6c70"}
-    for a in ANIMALS:
-        t[a] = {"template": "ClassicStandIn", "name": a,
-                "set": {"MeshRenderer": {"mesh": a.lower(), "color": colours[a]}, "QuarryTarget": {"carcass": a + "Carcass"}}}
-        t[a + "Carcass"] = {"name": a + " carcass", "components": [
-            {"type": "PhysicsBody", "mass": 40, "angularDrag": 0.5}, {"type": "SphereCollider", "radius": 0.6},
-            {"type": "MeshRenderer", "mesh": a.lower(), "color": "#2e2620"}]}
-    return {"comment": "Stand-ins for the classic line's animals until the beasts and running animals take their "
-                       "place by these template names: still quarry that carries the tag Animal while it lives, takes "
-                       "\"Damage\" and falls as an untagged carcass. Spawned copies are named \"Bear 1\", \"Bear 2\", ...",
-            "templates": t}
-
-
 def write(name, doc):
     with open(os.path.join(SCENES, name), "w") as f:
         json.dump(doc, f, indent=1)
@@ -492,7 +474,6 @@ def write(name, doc):
 
 
 if __name__ == "__main__":
-    write("templates/ClassicStandIns.json", stand_ins())
     write("Menu.json", menu_scene())
     write("AnimalSelection.json", animal_scene())
     write("LevelSelection.json", level_scene())
