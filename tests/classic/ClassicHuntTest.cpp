@@ -128,6 +128,15 @@ TEST_F(ClassicHunt, EveryAnimalOfBothHuntsIsTheRealOneAndFallsToShotsAtItsHide) 
       const int n = first<ClassicQuarry>()->spawned;
       EXPECT_EQ(n, 2);  // day level 3 of the hunt; night level 3 of the forest
       EXPECT_EQ(runtime().countWithTag("Animal"), n);
+      // The beasts see the hunter from their spawn points and come for him over the mesh.
+      SceneObject* first1 = runtime().find(std::string(names[a]) + " 1");
+      ASSERT_NE(first1, nullptr);
+      const Vec3 hunter = runtime().findWithTag("Player")->transform().position();
+      const float before = glm::length(first1->transform().position() - hunter);
+      frames(60);
+      if (a >= 2) {
+        EXPECT_LT(glm::length(first1->transform().position() - hunter), before - 2.0f);
+      }
       for (int k = 1; k <= n; ++k) {
         SceneObject* beast = runtime().find(std::string(names[a]) + " " + std::to_string(k));
         ASSERT_NE(beast, nullptr);
