@@ -9,6 +9,7 @@
 #include "framework/Messages.h"
 #include "hunt/GameMaster.h"
 #include "hunt/QuarryTarget.h"
+#include "platform/ui/Widgets.h"
 #include "player/GunBase.h"
 #include "player/weaponselector.h"
 #include "quarry/RunningScript.h"
@@ -356,6 +357,40 @@ TEST_F(ClassicHunt, ForestTimeUpEndsTheHuntWithoutRecordingIt) {
   EXPECT_TRUE(six->ended);
   EXPECT_FALSE(six->won);
   EXPECT_FALSE(store().hasKey("Animal0NightL2"));
+}
+
+// Bears and wolves bite: a hunter they kill ends either hunt as lost at once, with no video offer
+// and nothing recorded, whatever time is left.
+TEST_F(ClassicHunt, AHunterKilledByTheBeastsLosesTheHunt) {
+  put("index", 2);
+  put("Level", 8);
+  for (const char* sceneName : {"ClassicHunt", "Forest"}) {
+    SCOPED_TRACE(sceneName);
+    open(sceneName);
+    SceneObject* hunter = runtime().findWithTag("Player");
+    ASSERT_NE(hunter, nullptr);
+    frames(30);
+    EXPECT_TRUE(hunter->send(msg::Damage, 5000.0f));
+    frames(3);
+    EXPECT_EQ(runtime().findWithTag("Player"), nullptr);
+    EXPECT_EQ(runtime().countWithTag("Animal"), 2);
+    if (GameOverLevelCompleted* g = first<GameOverLevelCompleted>()) {
+      EXPECT_TRUE(g->isGameOver);
+      EXPECT_FALSE(g->isReward);
+      EXPECT_TRUE(shown(g->GameOverPanel));
+      EXPECT_FALSE(shown(g->GamePanel));
+      EXPECT_GT(g->totalTime, 50.0f);
+    } else {
+      SixLevelHunt* six = first<SixLevelHunt>();
+      EXPECT_TRUE(six->ended);
+      EXPECT_FALSE(six->won);
+      EXPECT_TRUE(shown(six->endPanel));
+      EXPECT_EQ(six->resultLabel->get<ui::Text>()->text, "HUNTER DOWN");
+    }
+  }
+  EXPECT_FALSE(store().hasKey("Animal2NightL1"));
+  EXPECT_FALSE(store().hasKey("Animal2NightL2"));
+  EXPECT_EQ(DataCentre::Coins, 1000);
 }
 
 }  // namespace
