@@ -136,6 +136,54 @@ TEST_F(HuntChecks, TheClassicMenuAndBackShowTheSameCoinBalance) {
   EXPECT_EQ(out.find("UI: "), std::string::npos) << out;
 }
 
+// The classic line end to end for a fresh player, on screen presses from the bird main menu: the
+// classic menu, the bear by night, level 1, the weapon screen, the hunt with real bears downed by
+// the names of their spawned copies, the completion and its coins, and back on the bear's night
+// levels the lock over level 2 is gone (its button leads on to the weapon screen again).
+TEST_F(HuntChecks, FromTheBirdMenuTheBearByNightLevelOneIsWonPaidAndOpensLevelTwo) {
+  const std::string out = game("--headless --scene MainMenu --seconds 12 --data-dir '" + dir_.str() + "' --script '" +
+                               skytest::projectScenesDir() + "/scripts/classic_from_main_menu.txt'");
+  std::vector<std::string> order;
+  float limitLeft = -1;  // the classic clock a second into the hunt: the driver's 60 s of level 1
+  const std::string clock = "print: GameMaster GameOverLevelCompleted.totalTime = ";
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(clock, 0) == 0)
+      limitLeft = std::stof(line.substr(clock.size()));
+    else if (line.rfind("[scene] ", 0) == 0 || line.rfind("print: ", 0) == 0)
+      order.push_back(line.substr(0, line.find(" build")));
+  }
+  EXPECT_GT(limitLeft, 58.5f);
+  EXPECT_LT(limitLeft, 59.5f);
+  EXPECT_EQ(order, (std::vector<std::string>{
+                       "[scene] \"MainMenu\"",
+                       "print: Coins Value = \"1000\"",
+                       "[scene] \"Menu\"",
+                       "[scene] \"AnimalSelection\"",
+                       "[scene] \"LevelSelection\"",
+                       "[scene] \"WeaponSelection\"",
+                       "print: Weapon Coins = \"1000\"",
+                       "[scene] \"ClassicHunt\"",
+                       "print: GameMaster ClassicQuarry.spawned = 2",
+                       "print: GameMaster GameOverLevelCompleted.isLevelCompleted = true",
+                       "print: CompleteCoinsLabel = \"Level Complete Gifted Coins: 50\"",
+                       "print: Coins Value = \"1050\"",
+                       "[scene] \"Menu\"",
+                       "[scene] \"AnimalSelection\"",
+                       "[scene] \"LevelSelection\"",
+                       "print: NightLock2: no active object named 'NightLock2'",
+                       "print: NightLock3 = \"LOCKED\"",
+                       "[scene] \"WeaponSelection\"",
+                       "print: Weapon Coins = \"1050\"",
+                   }))
+      << out;
+  EXPECT_EQ(out.find("UI: "), std::string::npos) << out;  // every press found its button
+  EXPECT_TRUE(has(save(), "Coins\tSystem.Int32\t1050"));
+  const std::string prefs = fileText(dir_.str() + "/prefs.json");
+  EXPECT_NE(prefs.find("\"Animal2NightL1\": 1"), std::string::npos) << prefs;
+  EXPECT_NE(prefs.find("\"LevelN\": 2"), std::string::npos) << prefs;  // level 2 pressed
+}
+
 TEST_F(HuntChecks, OwlLastLevelWonOpensTheSparrowAndShowsTheOwlMessage) {
   const std::string log = play("2:6:9", "hunt_owl_last.txt", 8);
   EXPECT_TRUE(has(log, "print: TotalCash = \"330\""));
