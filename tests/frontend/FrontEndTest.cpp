@@ -321,6 +321,34 @@ TEST_F(FrontEnd, LevelSelectionOpensOnTheNewestOpenLevelAndStartsOnlyOpenLevels)
   EXPECT_EQ(runtime().scenes().activeName(), "ForestEnv03");
 }
 
+// Pressed as a player presses them: a locked card beside the middle only comes to the middle, and
+// there it cannot be pressed; an open card beside it comes to the middle and starts on a second press.
+TEST_F(FrontEnd, ALockedLevelCardComesToTheMiddleButNeverStartsItsLevel) {
+  loadMenu();
+  DataCentre::EnvID = 1;
+  DataCentre::BirdID_Env01 = 1;
+  one<LevelSelectionController>()->object().setActive(true);
+  frames(2);
+  auto* view = runtime().find("LevelsBird01")->getInChildren<ui::CarouselView>();
+  ASSERT_EQ(view->centerIndex(), 0);
+  press("Level 2");
+  frames(60);
+  EXPECT_EQ(view->centerIndex(), 1);
+  EXPECT_FALSE(white(item("Level 2")));
+  EXPECT_FALSE(item("Level 2")->uButton->canInteract());
+  press("Level 2");
+  frames(3);
+  EXPECT_EQ(runtime().scenes().activeName(), "MainMenu");
+  EXPECT_FALSE(std::filesystem::exists(data_->path() / "a.bin"));  // nothing recorded or saved
+  press("Level 1");
+  frames(60);
+  EXPECT_EQ(view->centerIndex(), 0);
+  EXPECT_EQ(runtime().scenes().activeName(), "MainMenu");
+  press("Level 1");
+  frames(3);
+  EXPECT_EQ(runtime().scenes().activeName(), "Testing");
+}
+
 TEST_F(FrontEnd, LevelFourOfEnvironmentTwoIsStoredAsFour) {
   DataCentre::UnlockCrowBird_Environment02.fill(true);
   loadMenu();
