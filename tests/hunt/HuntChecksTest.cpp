@@ -77,23 +77,30 @@ TEST_F(HuntChecks, CrowLevelOneWonPaysOpensTheNextLevelAndNextLeadsToTheLevelSel
   EXPECT_TRUE(has(s, "UnlockCrowBird_Environment012\tSystem.Boolean\tFalse"));
 }
 
-// The bird line end to end on screen presses: logo, splash, main menu, environment 1, the Crow,
-// level 1, the hunt won, and Next back to the level selection, now open at level 2.
-TEST_F(HuntChecks, FromTheLogoToAWonHuntAndBackToTheLevelSelectionOnPressesAlone) {
-  const std::string out = playFromLogo("menu_hunt_and_back.txt", 12);
+// Scene names in the order they became active, from a run's standard output.
+std::vector<std::string> scenesOf(const std::string& out) {
   std::vector<std::string> scenes;
   std::istringstream in(out);
   for (std::string line; std::getline(in, line);)
     if (line.rfind("[scene] \"", 0) == 0) scenes.push_back(line.substr(9, line.find('"', 9) - 9));
-  EXPECT_EQ(scenes, (std::vector<std::string>{"Logo", "Splash", "MainMenu", "Testing", "MainMenu"})) << out;
+  return scenes;
+}
+
+// What crow_level1_and_back.txt shows, whichever environment it is played in: the level
+// selection on level 1 before the hunt, the hunt paused, resumed and won, and Next back to the
+// level selection, now on level 2. `hunt` names the environment's hunt scene; `coins` the balance
+// after the win.
+void expectCrowLevelOneWonAndBack(const std::string& out, const std::string& hunt, const std::string& coins) {
   EXPECT_EQ(out.find("UI: "), std::string::npos) << out;  // every press found its button
   const char* const white = "RawImage.color = [1, 1, 1, 1]";
   const char* const grey = "RawImage.color = [0.45, 0.45, 0.45, 1]";
   // Before the hunt the level selection opens on level 1; no quarry is downed by the menus.
-  const std::size_t hunt = out.find("[scene] \"Testing\"");
-  ASSERT_NE(hunt, std::string::npos);
-  EXPECT_LT(out.find(std::string("print: Level 1 ") + white), hunt);
-  EXPECT_LT(out.find(std::string("print: Level 2 ") + grey), hunt);
+  const std::size_t start = out.find("[scene] \"" + hunt + "\"");
+  ASSERT_NE(start, std::string::npos) << out;
+  EXPECT_LT(out.find(std::string("print: Level 1 ") + white), start);
+  EXPECT_LT(out.find(std::string("print: Level 2 ") + grey), start);
+  EXPECT_LT(out.find("print: Level 1 Lock = \"Tap to Play\""), start);
+  EXPECT_LT(out.find("print: Level 2 Lock = \"Locked\""), start);
   // The menu scene's manager serves the hunt: the pause opens, holds the clock and Resume closes it.
   EXPECT_TRUE(has(out, "print: PauseTitle = \"PAUSED\""));
   EXPECT_TRUE(has(out, "print: PauseTitle: no active object named 'PauseTitle'"));
@@ -105,16 +112,52 @@ TEST_F(HuntChecks, FromTheLogoToAWonHuntAndBackToTheLevelSelectionOnPressesAlone
   EXPECT_EQ(clock[0], clock[1]);
   EXPECT_TRUE(has(out, "print: GameMaster GameMaster.currentAnimals = 4"));
   EXPECT_TRUE(has(out, "print: GameMaster GameMaster.currentAnimals = 0"));
-  EXPECT_TRUE(has(out, "print: CompleteCoins = \"1130\""));
-  // After Next: the level selection of the menu scene, on level 2.
+  EXPECT_TRUE(has(out, "print: CompleteCoins = \"" + coins + "\""));
+  // After Next: the level selection of the menu scene, on level 2, now open; level 3 still locked.
   const std::size_t back = out.rfind("[scene] \"MainMenu\"");
+  EXPECT_GT(back, start);
   EXPECT_GT(out.find("print: LevelSelectionTitle = \"Choose a level\""), back);
-  EXPECT_GT(out.find(std::string("print: Level 2 ") + white, hunt), back);
-  EXPECT_GT(out.find(std::string("print: Level 1 ") + grey, hunt), back);
-  EXPECT_TRUE(has(out, "print: Coins Value = \"1130\""));
+  EXPECT_GT(out.find(std::string("print: Level 2 ") + white, start), back);
+  EXPECT_GT(out.find(std::string("print: Level 1 ") + grey, start), back);
+  EXPECT_GT(out.find("print: Level 2 Lock = \"Tap to Play\"", start), back);
+  EXPECT_GT(out.find("print: Level 3 Lock = \"Locked\"", start), back);
+  EXPECT_TRUE(has(out, "print: Coins Value = \"" + coins + "\""));
+}
+
+// The bird line end to end on screen presses: logo, splash, main menu, environment 1, the Crow,
+// level 1, the hunt won, and Next back to the level selection, now open at level 2.
+TEST_F(HuntChecks, FromTheLogoToAWonHuntAndBackToTheLevelSelectionOnPressesAlone) {
+  const std::string out = playFromLogo("menu_hunt_and_back.txt", 12);
+  EXPECT_EQ(scenesOf(out), (std::vector<std::string>{"Logo", "Splash", "MainMenu", "Testing", "MainMenu"})) << out;
+  expectCrowLevelOneWonAndBack(out, "Testing", "1130");
   const std::string s = save();
   EXPECT_TRUE(has(s, "UnlockCrowBird_Environment011\tSystem.Boolean\tTrue")) << s;
   EXPECT_TRUE(has(s, "UnlockCrowBird_Environment012\tSystem.Boolean\tFalse"));
+}
+
+// The second environment, opened as a player opens it (the Sparrow's tenth level of the first
+// won), then the same way on presses alone: its card, its Crow, level 1 in its own hunt scene, and
+// back to its level selection with level 2 open, the first environment's Crow untouched.
+TEST_F(HuntChecks, TheSecondEnvironmentOnceOpenLeadsToItsOwnHuntAndBack) {
+  const std::string opened = play("1:7:9", "hunt_sparrow_last.txt", 8);
+  EXPECT_TRUE(has(opened, "print: GameMaster GameMaster.currentAnimals = 0")) << opened;
+  EXPECT_TRUE(has(opened,
+                  "print: LastLevelText = \"You have completed all levels of Bird in First Desert! Now Start 2nd "
+                  "Desert Hunting!\""));
+  // Next after the last level leads to the main menu, which opens on the second environment.
+  EXPECT_TRUE(has(opened, "print: Environment 2 RawImage.color = [1, 1, 1, 1]")) << opened;
+  const std::string before = save();
+  ASSERT_TRUE(has(before, "UnlockEnvironment1\tSystem.Boolean\tTrue")) << before;
+  EXPECT_TRUE(has(before, "UnlockEnvironment2\tSystem.Boolean\tFalse"));
+  EXPECT_TRUE(has(before, "Coins\tSystem.Int32\t1330"));  // 250 + 80 for the tenth level
+
+  const std::string out = playFromLogo("menu_env2_hunt_and_back.txt", 12);
+  EXPECT_EQ(scenesOf(out), (std::vector<std::string>{"Logo", "Splash", "MainMenu", "ForestEnv02", "MainMenu"})) << out;
+  expectCrowLevelOneWonAndBack(out, "ForestEnv02", "1460");
+  const std::string s = save();
+  EXPECT_TRUE(has(s, "UnlockCrowBird_Environment021\tSystem.Boolean\tTrue")) << s;
+  EXPECT_TRUE(has(s, "UnlockCrowBird_Environment022\tSystem.Boolean\tFalse"));
+  EXPECT_TRUE(has(s, "UnlockCrowBird_Environment011\tSystem.Boolean\tFalse"));
 }
 
 // The two lines share one balance: a won bird hunt's coins show on the bird main menu, on the
