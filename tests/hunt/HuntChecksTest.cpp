@@ -3,12 +3,12 @@
 // The quarry are downed by the names of their spawned copies ("Crow 1", ...).
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "GameRunner.h"
 #include "TestSupport.h"
 #include "framework/MenuManager.h"
 #include "hunt/HuntScreens.h"
@@ -25,17 +25,7 @@ namespace {
 
 #ifdef SKYHUNT_GAME_BINARY
 // Runs the game with `args`; returns its standard output and error.
-std::string game(const std::string& args) {
-  const std::string cmd = std::string("'") + SKYHUNT_GAME_BINARY + "' " + args + " 2>&1";
-  FILE* p = ::popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  while (p && std::fgets(buf, sizeof buf, p)) out += buf;
-  if (p) {
-    EXPECT_EQ(::pclose(p), 0) << cmd << "\n" << out;
-  }
-  return out;
-}
+std::string game(const std::string& args) { return skytest::gameOutput(args); }
 
 std::string fileText(const std::string& path) {
   std::ifstream f(path);
