@@ -133,14 +133,26 @@ void lockdisplay::toggle(bool unlocked, const ObjectRef& play, const ObjectRef& 
   if (SceneObject* o = info.get()) o->setActive(!unlocked);
 }
 
+void lockdisplay::showHint(const ObjectRef& info, const std::string& hint) {
+  SceneObject* o = info.get();
+  if (!o || hint.empty()) return;
+  ui::Text* label = o->get<ui::Text>();
+  if (!label) label = o->getInChildren<ui::Text>(true);
+  if (label && label->text != hint) label->text = hint;
+}
+
 void EnvironmentLocking::onStep() {
-  lockdisplay::toggle(unlocks::open(DataCentre::UnlockEnvironment, buttonID), TaptoPlay, Locked, Info);
+  const bool unlocked = unlocks::open(DataCentre::UnlockEnvironment, buttonID);
+  lockdisplay::toggle(unlocked, TaptoPlay, Locked, Info);
+  if (!unlocked) lockdisplay::showHint(Info, lockHint);
 }
 
 void BirdLocking::onStep() {
   const auto table = unlocks::birds(DataCentre::EnvID);
   if (table.empty()) return;
-  lockdisplay::toggle(unlocks::open(table, buttonID), TaptoPlay, Locked, Info);
+  const bool unlocked = unlocks::open(table, buttonID);
+  lockdisplay::toggle(unlocked, TaptoPlay, Locked, Info);
+  if (!unlocked) lockdisplay::showHint(Info, lockHint);
 }
 
 void TaptoPlayORLocked::onFirstFrame() {
@@ -170,7 +182,8 @@ void lockFields(TypeBuilder<T>& t) {
   t.field("buttonID", &T::buttonID)
       .field("TaptoPlay", &T::TaptoPlay)
       .field("Locked", &T::Locked)
-      .field("Info", &T::Info);
+      .field("Info", &T::Info)
+      .field("lockHint", &T::lockHint);
 }
 
 const bool registered =

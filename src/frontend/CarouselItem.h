@@ -1,6 +1,8 @@
 #pragma once
 // The entries of the bird line's carousels (environments, the birds of an environment, the ten
 // levels of a bird) and the small displays that say "Tap to Play" or "Locked" beside them.
+#include <string>
+
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
 #include "platform/ui/Carousel.h"
@@ -64,6 +66,8 @@ class EnvironmentLocking : public Component {
  public:
   int buttonID = 0;
   ObjectRef TaptoPlay, Locked, Info;
+  // Scene content, optional: what opens this environment, shown on `Info`'s label while it is locked.
+  std::string lockHint;
   void onStep() override;
 };
 
@@ -72,6 +76,8 @@ class BirdLocking : public Component {
  public:
   int buttonID = 0;
   ObjectRef TaptoPlay, Locked, Info;
+  // Scene content, optional: what opens this bird, shown on `Info`'s label while it is locked.
+  std::string lockHint;
   void onStep() override;
 };
 
@@ -94,6 +100,8 @@ class TaptoPlayORLocked : public Component {
 namespace lockdisplay {
 // Shows `play` and hides `locked` and `info` when `unlocked`, the other way round otherwise.
 void toggle(bool unlocked, const ObjectRef& play, const ObjectRef& locked, const ObjectRef& info);
+// Puts `hint` (when there is one) on the label of `info` or of its first child that has one.
+void showHint(const ObjectRef& info, const std::string& hint);
 }  // namespace lockdisplay
 
 }  // namespace sky

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/ads/AdCard.h"
 #include "platform/ads/AdNetwork.h"
 #include "platform/core/Runtime.h"
+#include "platform/render/Font.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/TouchControls.h"
 #include "platform/ui/UIInput.h"
@@ -212,6 +214,96 @@ Vec4 shade(const Graphic& g, const Look& look, bool own) {
   return c;
 }
 
+void drawSlider(Renderer& r, const Slider& sl, const Rect& box, float scale, float alpha) {
+  const float handleR = std::clamp(box.height * 0.5f, 4.0f * scale, 22.0f * scale);
+  const float trackH = std::max(4.0f * scale, box.height * 0.28f);
+  const Rect track{box.x + handleR, box.centre().y - trackH * 0.5f, std::max(0.0f, box.width - 2.0f * handleR), trackH};
+  const float t = sl.normalizedValue();
+  r.drawRoundedRect(track, trackH * 0.5f, Vec4(0.0f, 0.0f, 0.0f, 0.45f * alpha));
+  r.drawRoundedRect({track.x, track.y, track.width * t, track.height}, trackH * 0.5f, Vec4(0.98f, 0.74f, 0.2f, alpha));
+  const Vec2 handle(track.x + track.width * t, track.y + trackH * 0.5f);
+  r.drawCircle(handle, handleR, Vec4(1.0f, 1.0f, 1.0f, alpha));
+  r.drawCircle(handle, handleR, Vec4(0.2f, 0.2f, 0.25f, 0.6f * alpha), std::max(1.5f, 2.0f * scale));
+}
+
+void drawScrollbar(Renderer& r, const Scrollbar& sb, const Rect& box, float alpha) {
+  const float size = std::clamp(sb.size, 0.05f, 1.0f);
+  const float v = std::clamp(sb.value, 0.0f, 1.0f);
+  const bool horizontal = box.width >= box.height;
+  const float thick = horizontal ? box.height : box.width;
+  r.drawRoundedRect(box, thick * 0.5f, Vec4(0.0f, 0.0f, 0.0f, 0.35f * alpha));
+  Rect handle = box;
+  if (horizontal) {
+    handle.width = box.width * size;
+    handle.x = box.x + (box.width - handle.width) * v;
+  } else {
+    // Value 1 is the top, as a list scrolled to its start.
+    handle.height = box.height * size;
+    handle.y = box.y + (box.height - handle.height) * (1.0f - v);
+  }
+  r.drawRoundedRect(handle, thick * 0.5f, Vec4(1.0f, 1.0f, 1.0f, 0.8f * alpha));
+}
+
+void drawElement(Renderer& r, const Element& e, Vec2 screen);
+
+// An element inside clipping parents is drawn only where they show it.
+void drawClipped(Renderer& r, const Element& e, Vec2 screen) {
+  if (!e.clipped) return drawElement(r, e, screen);
+  if (e.clip.width <= 0.0f || e.clip.height <= 0.0f) return;
+  const PixelRect seen = e.visible();
+  if (seen.width <= 0.0f || seen.height <= 0.0f) {
+    // Wholly clipped away, except text, whose glyphs may reach beyond its box.
+    bool text = false;
+    for (const auto& c : e.object->components()) text = text || dynamic_cast<const Text*>(c.get());
+    if (!text) return;
+  }
+  r.pushClip(e.clip);
+  drawElement(r, e, screen);
+  r.popClip();
+}
+
+void drawElement(Renderer& r, const Element& e, Vec2 screen) {
+  const Rect box = e.rect;
+  if (box.width <= 0.0f || box.height <= 0.0f) return;
+  if (box.right() < 0.0f || box.bottom() < 0.0f || box.x > screen.x || box.y > screen.y) {
+    // Off screen, except text that may spill into view from a tiny box.
+    bool text = false;
+    for (const auto& c : e.object->components()) text = text || dynamic_cast<const Text*>(c.get());
+    if (!text) return;
+  }
+  const SceneObject& o = *e.object;
+  const Look look = lookOf(o);
+  const float s = e.scale;
+  // Pictures first, then the widgets' own parts, then text over both.
+  for (const auto& c : o.components()) {
+    if (!c->isLive()) continue;
+    if (auto* img = dynamic_cast<const Image*>(c.get()))
+      drawSprite(r, img->sprite, box, shade(*img, look, true), s);
+    else if (auto* raw = dynamic_cast<const RawImage*>(c.get()))
+      drawSprite(r, raw->texture, box, shade(*raw, look, true), s);
+  }
+  for (const auto& c : o.components()) {
+    if (!c->isLive()) continue;
+    auto* sel = dynamic_cast<const Selectable*>(c.get());
+    if (!sel) continue;
+    const float alpha = (sel->canInteract() ? 1.0f : 0.5f) * look.childAlpha;
+    if (auto* sl = dynamic_cast<const Slider*>(sel))
+      drawSlider(r, *sl, box, s, alpha);
+    else if (auto* sb = dynamic_cast<const Scrollbar*>(sel))
+      drawScrollbar(r, *sb, box, alpha);
+  }
+  for (const auto& c : o.components()) {
+    if (!c->isLive()) continue;
+    auto* t = dynamic_cast<const Text*>(c.get());
+    if (!t || t->text.empty()) continue;
+    const Vec4 colour = shade(*t, look, true);
+    if (colour.w <= 0.0f) continue;
+    r.drawText(t->text, box, textStyle(*t, s), colour);
+  }
+}
+
+}  // namespace
+
 TextStyle textStyle(const Text& t, float scale) {
   TextStyle s;
   s.size = static_cast<float>(std::max(1, t.fontSize)) * scale;
@@ -257,77 +349,17 @@ TextStyle textStyle(const Text& t, float scale) {
   return s;
 }
 
-void drawSlider(Renderer& r, const Slider& sl, const Rect& box, float scale, float alpha) {
-  const float handleR = std::clamp(box.height * 0.5f, 4.0f * scale, 22.0f * scale);
-  const float trackH = std::max(4.0f * scale, box.height * 0.28f);
-  const Rect track{box.x + handleR, box.centre().y - trackH * 0.5f, std::max(0.0f, box.width - 2.0f * handleR), trackH};
-  const float t = sl.normalizedValue();
-  r.drawRoundedRect(track, trackH * 0.5f, Vec4(0.0f, 0.0f, 0.0f, 0.45f * alpha));
-  r.drawRoundedRect({track.x, track.y, track.width * t, track.height}, trackH * 0.5f, Vec4(0.98f, 0.74f, 0.2f, alpha));
-  const Vec2 handle(track.x + track.width * t, track.y + trackH * 0.5f);
-  r.drawCircle(handle, handleR, Vec4(1.0f, 1.0f, 1.0f, alpha));
-  r.drawCircle(handle, handleR, Vec4(0.2f, 0.2f, 0.25f, 0.6f * alpha), std::max(1.5f, 2.0f * scale));
+Rect textExtent(const FontAtlas& font, const Text& t, const Rect& box, float scale) {
+  std::vector<GlyphQuad> glyphs;
+  if (!t.text.empty()) font.layout(t.text, box, textStyle(t, scale), glyphs);
+  if (glyphs.empty()) return {box.centre().x, box.centre().y, 0.0f, 0.0f};
+  Vec2 lo = glyphs.front().min, hi = glyphs.front().max;
+  for (const GlyphQuad& g : glyphs) {
+    lo = glm::min(lo, g.min);
+    hi = glm::max(hi, g.max);
+  }
+  return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
 }
-
-void drawScrollbar(Renderer& r, const Scrollbar& sb, const Rect& box, float alpha) {
-  const float size = std::clamp(sb.size, 0.05f, 1.0f);
-  const float v = std::clamp(sb.value, 0.0f, 1.0f);
-  const bool horizontal = box.width >= box.height;
-  const float thick = horizontal ? box.height : box.width;
-  r.drawRoundedRect(box, thick * 0.5f, Vec4(0.0f, 0.0f, 0.0f, 0.35f * alpha));
-  Rect handle = box;
-  if (horizontal) {
-    handle.width = box.width * size;
-    handle.x = box.x + (box.width - handle.width) * v;
-  } else {
-    // Value 1 is the top, as a list scrolled to its start.
-    handle.height = box.height * size;
-    handle.y = box.y + (box.height - handle.height) * (1.0f - v);
-  }
-  r.drawRoundedRect(handle, thick * 0.5f, Vec4(1.0f, 1.0f, 1.0f, 0.8f * alpha));
-}
-
-void drawElement(Renderer& r, const Element& e, Vec2 screen) {
-  const Rect box = e.rect;
-  if (box.width <= 0.0f || box.height <= 0.0f) return;
-  if (box.right() < 0.0f || box.bottom() < 0.0f || box.x > screen.x || box.y > screen.y) {
-    // Off screen, except text that may spill into view from a tiny box.
-    bool text = false;
-    for (const auto& c : e.object->components()) text = text || dynamic_cast<const Text*>(c.get());
-    if (!text) return;
-  }
-  const SceneObject& o = *e.object;
-  const Look look = lookOf(o);
-  const float s = e.scale;
-  // Pictures first, then the widgets' own parts, then text over both.
-  for (const auto& c : o.components()) {
-    if (!c->isLive()) continue;
-    if (auto* img = dynamic_cast<const Image*>(c.get()))
-      drawSprite(r, img->sprite, box, shade(*img, look, true), s);
-    else if (auto* raw = dynamic_cast<const RawImage*>(c.get()))
-      drawSprite(r, raw->texture, box, shade(*raw, look, true), s);
-  }
-  for (const auto& c : o.components()) {
-    if (!c->isLive()) continue;
-    auto* sel = dynamic_cast<const Selectable*>(c.get());
-    if (!sel) continue;
-    const float alpha = (sel->canInteract() ? 1.0f : 0.5f) * look.childAlpha;
-    if (auto* sl = dynamic_cast<const Slider*>(sel))
-      drawSlider(r, *sl, box, s, alpha);
-    else if (auto* sb = dynamic_cast<const Scrollbar*>(sel))
-      drawScrollbar(r, *sb, box, alpha);
-  }
-  for (const auto& c : o.components()) {
-    if (!c->isLive()) continue;
-    auto* t = dynamic_cast<const Text*>(c.get());
-    if (!t || t->text.empty()) continue;
-    const Vec4 colour = shade(*t, look, true);
-    if (colour.w <= 0.0f) continue;
-    r.drawText(t->text, box, textStyle(*t, s), colour);
-  }
-}
-
-}  // namespace
 
 void setInterfaceTexture(std::string_view name, TextureId texture) {
   if (texture == kNoTexture) {
@@ -345,7 +377,7 @@ void drawInterface(Renderer& r, UIInput& ui, float realTime) {
   const Vec2 screen = ui.screenSize();
   // Banners take their slots on the screen the interface is laid out on.
   AdNetwork::setScreenSize(static_cast<int>(screen.x), static_cast<int>(screen.y));
-  for (const Element& e : ui.layout()) drawElement(r, e, screen);
+  for (const Element& e : ui.layout()) drawClipped(r, e, screen);
   if (Runtime* rt = Runtime::currentOrNull())
     if (const TouchControls* touch = rt->system<TouchControls>()) drawTouchControls(r, *touch, screen);
   drawBanners(r, AdNetwork::banners(), screen);

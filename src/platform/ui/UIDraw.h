@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "platform/core/Math.h"
+#include "platform/render/Font.h"
+#include "platform/render/Rect.h"
 
 namespace sky {
 class Renderer;
@@ -15,6 +17,7 @@ using TextureId = int;
 namespace sky::ui {
 
 class UIInput;
+class Text;
 
 // What a pointer (the mouse or one finger) did, in screen pixels from the top-left corner.
 enum class PointerKind { Down, Move, Up, Cancel };
@@ -34,6 +37,12 @@ void drawInterface(Renderer& r, UIInput& ui);
 // the touch-control layer's mouse buttons). A Cancel lets go of every overlay hold and returns
 // false, so it still reaches `ui`.
 bool handleOverlayPointer(UIInput& ui, PointerKind kind, int id, Vec2 point);
+
+// The style a label is drawn in, its font size times `scale` (its element's scale).
+TextStyle textStyle(const Text& t, float scale);
+// The rectangle the glyphs of label `t` cover when it is drawn in `box` at `scale`: a label
+// fits its place when this lies inside it (no text: an empty rectangle at the box's centre).
+Rect textExtent(const FontAtlas& font, const Text& t, const Rect& box, float scale);
 
 // Names an uploaded picture, so RawImage.texture and Image.sprite of that name draw it.
 // kNoTexture forgets the name.

@@ -1,11 +1,13 @@
 #include "platform/ui/UIInput.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/ads/AdNetwork.h"
 #include "platform/device/Log.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UIRect.h"
 #include "platform/ui/Widgets.h"
 
 namespace sky::ui {
@@ -22,16 +24,39 @@ bool takesPointer(const SceneObject& o) {
   return false;
 }
 
-void walk(SceneObject& o, const Placement& p, Canvas& canvas, float scale, float screenH, std::vector<Element>& out) {
-  out.push_back({&o, &canvas, toPixels(p.canvasBox(), scale, screenH), scale});
+PixelRect overlap(const PixelRect& a, const PixelRect& b) {
+  const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const float x1 = std::min(a.right(), b.right()), y1 = std::min(a.bottom(), b.bottom());
+  return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+// What a walk down the tree hands on to the children.
+struct Frame {
+  Canvas* canvas;
+  float canvasScale;
+  float screenH;
+  bool clipped;
+  PixelRect clip;
+};
+
+void walk(SceneObject& o, const Placement& p, Frame f, std::vector<Element>& out) {
+  const PixelRect rect = toPixels(p.canvasBox(), f.canvasScale, f.screenH);
+  const float own = std::min(std::fabs(p.scale.x), std::fabs(p.scale.y));
+  out.push_back({&o, f.canvas, rect, f.canvasScale * own, f.clipped, f.clip});
+  if (const UIRect* r = o.get<UIRect>(); r && r->clipChildren) {
+    f.clip = f.clipped ? overlap(f.clip, rect) : rect;
+    f.clipped = true;
+  }
   for (Transform* child : o.transform().children()) {
     SceneObject& c = child->object();
     if (!c.activeInScene()) continue;
-    walk(c, placeChild(p, c), canvas, scale, screenH, out);
+    walk(c, placeChild(p, c), f, out);
   }
 }
 
 }  // namespace
+
+PixelRect Element::visible() const { return clipped ? overlap(rect, clip) : rect; }
 
 void UIInput::setScreenSize(float width, float height) {
   if (width > 0 && height > 0) screen_ = Vec2(width, height);
@@ -44,15 +69,15 @@ std::vector<Element> UIInput::layout() const {
   std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
   std::vector<Element> out;
   for (Canvas* c : roots)
-    walk(c->object(), canvasPlacement(*c, screen_.x, screen_.y), *c, canvasScale(*c, screen_.x, screen_.y), screen_.y,
-         out);
+    walk(c->object(), canvasPlacement(*c, screen_.x, screen_.y),
+         {c, canvasScale(*c, screen_.x, screen_.y), screen_.y, false, PixelRect{}}, out);
   return out;
 }
 
 SceneObject* UIInput::objectAt(Vec2 point) const {
   const std::vector<Element> all = layout();
   for (auto it = all.rbegin(); it != all.rend(); ++it)
-    if (it->rect.contains(point) && takesPointer(*it->object)) return it->object;
+    if (it->shows(point) && takesPointer(*it->object)) return it->object;
   return nullptr;
 }
 

@@ -25,7 +25,16 @@ struct Element {
   SceneObject* object = nullptr;
   Canvas* canvas = nullptr;  // its root canvas
   PixelRect rect;            // on the screen
-  float scale = 1.0f;        // canvas units to pixels (font sizes, borders)
+  // Canvas units to pixels, times the scale of the object and its parents (font sizes, borders:
+  // a label shrinks with the card it sits on).
+  float scale = 1.0f;
+  // Where it may be seen and touched: inside the rectangles of the parents that clip their
+  // children (`UIRect::clipChildren`), when there are any.
+  bool clipped = false;
+  PixelRect clip;
+  // The part of `rect` that shows (empty when it is clipped away).
+  PixelRect visible() const;
+  bool shows(Vec2 point) const { return rect.contains(point) && (!clipped || clip.contains(point)); }
 };
 
 class UIInput : public Subsystem {

@@ -13,6 +13,9 @@ class UIRect : public Component {
   Vec2 pivot{0.5f};
   Vec2 position{0.0f};
   Vec2 size{100.0f};
+  // Its children are drawn and take the pointer only inside this rectangle (a carousel's row
+  // slides under its edge instead of under the arrows beside it).
+  bool clipChildren = false;
 
   RectLayout layout() const { return {anchorMin, anchorMax, pivot, position, size}; }
   void setLayout(const RectLayout& l) {

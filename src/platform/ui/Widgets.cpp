@@ -220,7 +220,8 @@ const bool registered =
                                     .field("anchorMax", &UIRect::anchorMax)
                                     .field("pivot", &UIRect::pivot)
                                     .field("position", &UIRect::position)
-                                    .field("size", &UIRect::size);
+                                    .field("size", &UIRect::size)
+                                    .field("clipChildren", &UIRect::clipChildren);
                               }) &&
     registerAbstract<Graphic>(
         "Graphic", [](auto& t) { t.field("color", &Graphic::color).field("takesPointer", &Graphic::takesPointer); }) &&
