@@ -2,6 +2,7 @@
 // settings, bird and level selection, and the way from the logo to a hunt on screen buttons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "platform/ads/AdNetwork.h"
 #include "platform/core/Registry.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/render/Font.h"
+#include "platform/ui/UIDraw.h"
 #include "platform/ui/UIInput.h"
 #include "rewards/AdsService.h"
 #include "rewards/FreeCash.h"
@@ -386,6 +389,120 @@ TEST_F(FrontEnd, LevelCaptionsSayTapToPlayOrLocked) {
   EXPECT_EQ(shut->text, "Tap to Play");
   EXPECT_EQ(shut->color, open->color);
   EXPECT_FALSE(part("Level 2", "Lock")->ownActive());
+}
+
+// What a player sees of a carousel screen, laid out on a screen of the given size: no `<` or `>`
+// covers any part of a card that shows, and every label on a card (its name, "Tap to Play",
+// "Locked", what opens it) lies inside the card, on the small cards at the sides as in the middle.
+class CardLayout : public FrontEnd {
+ protected:
+  static void SetUpTestSuite() {
+    font_ = new FontAtlas();
+    std::string error;
+    ASSERT_TRUE(font_->buildEmbedded(&error)) << error;
+  }
+  static void TearDownTestSuite() {
+    delete font_;
+    font_ = nullptr;
+  }
+  static bool overlaps(const Rect& a, const Rect& b) {
+    const float w = std::min(a.right(), b.right()) - std::max(a.x, b.x);
+    const float h = std::min(a.bottom(), b.bottom()) - std::max(a.y, b.y);
+    return w > 0.5f && h > 0.5f;
+  }
+  static bool inside(const Rect& in, const Rect& out) {
+    return in.x >= out.x - 1.0f && in.y >= out.y - 1.0f && in.right() <= out.right() + 1.0f &&
+           in.bottom() <= out.bottom() + 1.0f;
+  }
+  static bool under(const SceneObject& o, const SceneObject& card) {
+    for (const Transform* t = &o.transform(); t; t = t->parent())
+      if (&t->object() == &card) return true;
+    return false;
+  }
+  // Checks the screen as laid out now at each size; `where` names it in failures.
+  void check(const std::string& where) {
+    auto* ui = runtime().system<ui::UIInput>();
+    for (const Vec2 size : {Vec2(1280, 720), Vec2(2400, 1080), Vec2(1280, 960)}) {
+      ui->setScreenSize(size.x, size.y);
+      const std::string at = where + " at " + std::to_string(int(size.x)) + "x" + std::to_string(int(size.y));
+      const std::vector<ui::Element> all = ui->layout();
+      std::vector<const ui::Element*> cards, arrows;
+      for (const ui::Element& e : all) {
+        if (e.object->get<CarouselItem>() && e.visible().width > 0.5f) cards.push_back(&e);
+        const std::string& n = e.object->name();
+        if ((n == "Previous" || n == "Next") && e.object->get<ui::Button>()) arrows.push_back(&e);
+      }
+      ASSERT_GE(cards.size(), 2u) << at;
+      ASSERT_EQ(arrows.size(), 2u) << at;
+      for (const ui::Element* c : cards) {
+        for (const ui::Element* a : arrows)
+          EXPECT_FALSE(overlaps(c->visible(), a->rect))
+              << at << ": '" << a->object->name() << "' covers '" << c->object->name() << "'";
+        for (const ui::Element& e : all) {
+          const auto* label = e.object->get<ui::Text>();
+          if (!label || !label->isLive() || label->text.empty() || !under(*e.object, *c->object)) continue;
+          EXPECT_TRUE(inside(ui::textExtent(*font_, *label, e.rect, e.scale), c->rect))
+              << at << ": \"" << label->text << "\" runs past '" << c->object->name() << "'";
+        }
+      }
+    }
+  }
+  void showOnly(Component* screen) {
+    one<MainMenuController>()->object().setActive(false);
+    screen->object().setActive(true);
+    frames(2);
+  }
+  static FontAtlas* font_;
+};
+FontAtlas* CardLayout::font_ = nullptr;
+
+TEST_F(CardLayout, EnvironmentCardsInTheMiddleAndAtTheEnd) {
+  loadMenu();
+  check("main menu");
+  runtime().find("Environments")->get<ui::CarouselView>()->CenterOn(2);
+  runFor(1.0);
+  check("main menu on Deep Forest");
+}
+
+TEST_F(CardLayout, BirdCardsAtTheStartAndInTheMiddle) {
+  loadMenu();
+  DataCentre::EnvID = 1;
+  showOnly(one<BirdSelectionController>());
+  check("bird selection");
+  runtime().find("AllBirdsEnv01")->getInChildren<ui::CarouselView>()->CenterOn(3);
+  runFor(1.0);
+  check("bird selection on Pigeon");
+}
+
+TEST_F(CardLayout, LevelCardsAtTheStartInTheMiddleAndAtTheEnd) {
+  loadMenu();
+  DataCentre::EnvID = 1;
+  DataCentre::BirdID_Env01 = 1;
+  auto* levels = one<LevelSelectionController>();
+  showOnly(levels);
+  check("level selection");
+  for (int middle : {4, 9}) {
+    levels->levelEnv01[0]->CenterOn(middle);
+    runFor(1.0);
+    check("level selection on Level " + std::to_string(middle + 1));
+  }
+}
+
+// A locked environment or bird says which win opens it: the Sparrow's last level opens the next
+// environment, a bird's last level the next bird of the same environment.
+TEST_F(FrontEnd, LockedCardsNameTheWinThatOpensThem) {
+  loadMenu();
+  auto info = [&](const std::string& card) {
+    return item(card)->object().transform().child("Info")->object().get<ui::Text>()->text;
+  };
+  EXPECT_EQ(info("Environment 2"), "Win Sparrow level 10\nin Pine Clearing");
+  EXPECT_EQ(info("Environment 3"), "Win Sparrow level 10\nin Forest Edge");
+  DataCentre::EnvID = 2;
+  one<MainMenuController>()->object().setActive(false);
+  one<BirdSelectionController>()->object().setActive(true);
+  frames(2);
+  EXPECT_EQ(info("Duck"), "Win Crow level 10");
+  EXPECT_EQ(info("Sparrow"), "Win Owl level 10");
 }
 
 // Every entry's id fits the table its role reads, and each row of entries covers its table once;
