@@ -488,6 +488,43 @@ TEST_F(CardLayout, LevelCardsAtTheStartInTheMiddleAndAtTheEnd) {
   }
 }
 
+// The main menu's own buttons (not its cards) stay whole on the screen and apart from each other,
+// their labels inside them, and the title clear of them.
+TEST_F(CardLayout, MainMenuButtonsStayOnTheScreenApartAndClearOfTheTitle) {
+  loadMenu();
+  auto* ui = runtime().system<ui::UIInput>();
+  for (const Vec2 size : {Vec2(1280, 720), Vec2(2400, 1080), Vec2(1280, 960)}) {
+    ui->setScreenSize(size.x, size.y);
+    const std::string at = std::to_string(int(size.x)) + "x" + std::to_string(int(size.y));
+    const Rect screen{0.0f, 0.0f, size.x, size.y};
+    const std::vector<ui::Element> all = ui->layout();
+    std::vector<const ui::Element*> buttons;
+    Rect title{};
+    for (const ui::Element& e : all) {
+      if (e.object->get<ui::Button>() && !e.object->get<CarouselItem>()) buttons.push_back(&e);
+      if (e.object->name() == "Face") title = ui::textExtent(*font_, *e.object->get<ui::Text>(), e.rect, e.scale);
+    }
+    ASSERT_GE(buttons.size(), 9u) << at;
+    ASSERT_GT(title.width, 0.0f) << at;
+    for (const ui::Element* b : buttons) {
+      const std::string name = b->object->name();
+      EXPECT_TRUE(inside(b->rect, screen)) << at << ": '" << name << "' runs off the screen";
+      EXPECT_FALSE(overlaps(b->rect, title)) << at << ": '" << name << "' lies on the title";
+      for (const ui::Element* other : buttons) {
+        if (other < b)
+          EXPECT_FALSE(overlaps(b->rect, other->rect))
+              << at << ": '" << name << "' on '" << other->object->name() << "'";
+      }
+      for (const ui::Element& e : all) {
+        const auto* label = e.object->get<ui::Text>();
+        if (!label || !label->isLive() || !under(*e.object, *b->object)) continue;
+        EXPECT_TRUE(inside(ui::textExtent(*font_, *label, e.rect, e.scale), b->rect))
+            << at << ": \"" << label->text << "\" runs past '" << name << "'";
+      }
+    }
+  }
+}
+
 // A locked environment or bird says which win opens it: the Sparrow's last level opens the next
 // environment, a bird's last level the next bird of the same environment.
 TEST_F(FrontEnd, LockedCardsNameTheWinThatOpensThem) {

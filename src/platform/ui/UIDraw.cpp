@@ -298,7 +298,7 @@ void drawElement(Renderer& r, const Element& e, Vec2 screen) {
     if (!t || t->text.empty()) continue;
     const Vec4 colour = shade(*t, look, true);
     if (colour.w <= 0.0f) continue;
-    r.drawText(t->text, box, textStyle(*t, s), colour);
+    r.drawText(t->text, box, textStyle(r.font(), *t, box, s), colour);
   }
 }
 
@@ -349,9 +349,26 @@ TextStyle textStyle(const Text& t, float scale) {
   return s;
 }
 
+TextStyle textStyle(const FontAtlas& font, const Text& t, const Rect& box, float scale) {
+  TextStyle s = textStyle(t, scale);
+  if (!t.fit || t.text.empty() || !font.ready() || box.width <= 0.0f || box.height <= 0.0f) return s;
+  // A shrunk label keeps a little room at its sides (the edge of a button or card).
+  const float width = box.width * 0.94f;
+  // Shrink by the overshoot, at least a little each time: wrapped lines change as the size falls.
+  for (int step = 0; step < 12 && s.size > 1.0f; ++step) {
+    // One line may stand a little taller than a tight box; wrapped lines must stay in it.
+    const Vec2 m = font.measure(t.text, s.size, t.wrap ? width : 0.0f);
+    const float height = t.wrap ? m.y : 0.0f;
+    if (m.x <= width && height <= box.height) break;
+    const float k = std::min(m.x > 0.0f ? width / m.x : 1.0f, height > 0.0f ? box.height / height : 1.0f);
+    s.size = std::max(1.0f, s.size * std::min(k, 0.95f));
+  }
+  return s;
+}
+
 Rect textExtent(const FontAtlas& font, const Text& t, const Rect& box, float scale) {
   std::vector<GlyphQuad> glyphs;
-  if (!t.text.empty()) font.layout(t.text, box, textStyle(t, scale), glyphs);
+  if (!t.text.empty()) font.layout(t.text, box, textStyle(font, t, box, scale), glyphs);
   if (glyphs.empty()) return {box.centre().x, box.centre().y, 0.0f, 0.0f};
   Vec2 lo = glyphs.front().min, hi = glyphs.front().max;
   for (const GlyphQuad& g : glyphs) {

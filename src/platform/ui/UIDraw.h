@@ -40,6 +40,9 @@ bool handleOverlayPointer(UIInput& ui, PointerKind kind, int id, Vec2 point);
 
 // The style a label is drawn in, its font size times `scale` (its element's scale).
 TextStyle textStyle(const Text& t, float scale);
+// The same in `box`: a label that fits (`Text::fit`) gets the largest size up to its own at
+// which it stays inside the box.
+TextStyle textStyle(const FontAtlas& font, const Text& t, const Rect& box, float scale);
 // The rectangle the glyphs of label `t` cover when it is drawn in `box` at `scale`: a label
 // fits its place when this lies inside it (no text: an empty rectangle at the box's centre).
 Rect textExtent(const FontAtlas& font, const Text& t, const Rect& box, float scale);

@@ -232,7 +232,8 @@ const bool registered =
                                   .field("fontSize", &Text::fontSize)
                                   .field("alignment", &Text::alignment)
                                   .field("bold", &Text::bold)
-                                  .field("wrap", &Text::wrap);
+                                  .field("wrap", &Text::wrap)
+                                  .field("fit", &Text::fit);
                             }) &&
     registerComponent<Image>("Image", [](auto& t) { t.template base<Graphic>().field("sprite", &Image::sprite); }) &&
     registerComponent<RawImage>("RawImage",

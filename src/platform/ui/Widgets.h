@@ -55,6 +55,7 @@ class Text : public Graphic {
   TextAlignment alignment = TextAlignment::TopLeft;
   bool bold = false;
   bool wrap = false;  // break lines at spaces to fit the rectangle's width
+  bool fit = false;   // draw smaller (never larger) where the text would run past its rectangle
 };
 
 // A coloured picture: a sprite or mesh the renderer knows by name, or a plain rectangle.
