@@ -7,6 +7,7 @@
 
 #include "TestSupport.h"
 #include "hunt/HuntStart.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/SceneObject.h"
 #include "platform/device/Device.h"
 #include "platform/input/Controls.h"
@@ -14,10 +15,12 @@
 #include "platform/store/EngineStore.h"
 #include "platform/ui/TouchControls.h"
 #include "platform/ui/UIRect.h"
+#include "platform/ui/Widgets.h"
 #include "player/GunBase.h"
 #include "player/playercontroller.h"
 #include "presentation/GameSettingsScreen.h"
 #include "presentation/PlayerSettings.h"
+#include "presentation/SoundSettings.h"
 #include "state/DataCentre.h"
 
 using namespace sky;
@@ -42,6 +45,12 @@ class Settings : public skytest::RuntimeTest {
     runFor(1.0);
   }
   GameSettingsScreen* screen() { return runtime().findFirst<GameSettingsScreen>(); }
+  void press(const std::string& name) {
+    SceneObject* o = runtime().find(name);
+    ASSERT_NE(o, nullptr) << name;
+    EXPECT_TRUE(o->get<ui::Button>()->press()) << name;
+    frames(2);
+  }
 };
 
 TEST_F(Settings, EverySettingIsKeptAcrossRunsAndAppliedAtOnce) {
@@ -284,6 +293,93 @@ TEST_F(Settings, TheWalkKeyKeepsTheHunterFromRunning) {
   frames(2);
   EXPECT_TRUE(hunter->running);
   controls().keyEvent('w', false);
+}
+
+// The print lines of a script run.
+std::vector<std::string> printsOf(const LogCapture& log) {
+  std::vector<std::string> prints;
+  for (const std::string& l : log.lines())
+    if (l.rfind("print: ", 0) == 0) prints.push_back(l);
+  return prints;
+}
+
+TEST_F(Settings, TheClassicMenuOpensTheScreenWhoseSlidersAreItsSwitches) {
+  runtime().system<ScriptedInput>()->load(skytest::projectScenesDir() + "/scripts/classic_settings.txt");
+  runtime().scenes().loadNow("Menu");
+  runFor(1.6);
+  const std::vector<std::string> expected = {"print: Main Camera AudioSource.clip = \"music_classic\"",
+                                             "print: Main Camera AudioSource.mute = true",
+                                             "print: LookTouchSlider Slider.value = 1.5",
+                                             "print: LookTouchSlider Slider.value = 1.5",
+                                             "print: MusicSlider Slider.value = 0",
+                                             "print: Main Camera AudioSource.mute = false"};
+  EXPECT_EQ(printsOf(log_), expected);
+  EXPECT_EQ(EngineStore::shared().getInt("Music", -1), 0);
+  EXPECT_EQ(EngineStore::shared().getInt("LookTouch", -1), 150);
+  EXPECT_FLOAT_EQ(controls().touchLook, 1.5f);
+  EXPECT_FLOAT_EQ(DataCentre::MUSIC, 1.0f);  // the bird line's volume stays where it was
+}
+
+TEST_F(Settings, TheBirdSettingsMenuOpensTheScreenAndKeepsWhatChanged) {
+  runtime().system<ScriptedInput>()->load(skytest::projectScenesDir() + "/scripts/bird_settings.txt");
+  runtime().scenes().loadNow("MainMenu");
+  runFor(1.8);
+  const std::vector<std::string> expected = {
+      "print: LookMouseSlider Slider.value = 0.5", "print: CaptionsButton = \"CAPTIONS: ON\"",
+      "print: LookMouseSlider Slider.value = 0.5", "print: Menu Music AudioSource.volume = 1",
+      "print: Menu Music AudioSource.volume = 0.3"};
+  EXPECT_EQ(printsOf(log_), expected);
+  EXPECT_EQ(EngineStore::shared().getInt("LookMouse", -1), 50);
+  EXPECT_EQ(EngineStore::shared().getInt("Captions", -1), 1);
+  EXPECT_FLOAT_EQ(controls().mouseLook, 0.5f);
+  restart();
+  EXPECT_EQ(PlayerSettings::current().lookMouse, 50);
+  EXPECT_EQ(PlayerSettings::current().captions, 1);
+}
+
+// Every classic scene plays the line's music through the "Music" switch and offers the settings
+// screen of the classic line; the hunts open it from their pause.
+TEST_F(Settings, EveryClassicSceneHasItsMusicAndSettings) {
+  struct Case {
+    const char* scene;
+    const char* music;
+    const char* clip;
+  };
+  const Case cases[] = {{"Menu", "Main Camera", "music_classic"},
+                        {"AnimalSelection", "Main Camera", "music_classic"},
+                        {"LevelSelection", "Main Camera", "music_classic"},
+                        {"WeaponSelection", "Main Camera", "music_classic"},
+                        {"EnvoirnmentSelection", "Main Camera", "music_classic"},
+                        {"DayLevelSelection", "Main Camera", "music_classic"},
+                        {"NightLevelSelection", "Main Camera", "music_night"},
+                        {"ClassicHunt", "Hunt Music", "music_classic"},
+                        {"Forest", "Hunt Music", "music_classic"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    runtime().scenes().loadNow(c.scene);
+    frames(2);
+    SceneObject* music = runtime().find(c.music);
+    ASSERT_NE(music, nullptr);
+    ASSERT_NE(music->get<AudioPlaying>(), nullptr);
+    EXPECT_EQ(music->get<AudioSource>()->clip, c.clip);
+    GameSettingsScreen* s = screen();
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->classicLine);
+  }
+}
+
+TEST_F(Settings, TheClassicHuntPauseOpensTheSettingsScreen) {
+  for (const char* scene : {"ClassicHunt", "Forest"}) {
+    SCOPED_TRACE(scene);
+    runtime().scenes().loadNow(scene);
+    runFor(0.5);
+    press("PauseButton");
+    press(std::string(scene) == "Forest" ? "ForestPauseSettings" : "ClassicPauseSettings");
+    ASSERT_NE(runtime().find("Settings Panel"), nullptr);
+    EXPECT_NE(runtime().find("Wind"), nullptr);  // the hunt's ambience
+    screen()->Close();
+    frames(1);
+  }
 }
 
 TEST_F(Settings, MenuVolumesScriptReadsTheMenuMusicAfterTheSlider) {
