@@ -225,17 +225,36 @@ def menu_scene():
         button("ExitYes", "YES", (-120, -50), calls(("menu", "ExitYes")), (200, 70), RED),
         button("ExitNo", "NO", (120, -50), calls(("menu", "ExitNo")), (200, 70)),
     ], oid="exitpanel", active=False)
+    tips = card("Hunting Tips", (0, -40), (760, 400), [
+        label("Tips Title", "HUNTING TIPS", (0, 140), (700, 60), 40, GOLD, bold=True),
+        label("Tip 1", "Aim for the chest: a wounded animal runs.", (0, 60), (700, 44), 28),
+        label("Tip 2", "Bears and wolves charge once they see you.", (0, 10), (700, 44), 28),
+        label("Tip 3", "Upgrade the magazine before the night hunts.", (0, -40), (700, 44), 28),
+        button("TipsClose", "CLOSE", (0, -140), calls(("TipsClose", "ClosePanel")), (240, 64), RED, oid="TipsClose",
+               extra=[{"type": "PanelCloser", "panel": "tipspanel"}]),
+    ], color="#101c28f4", oid="tipspanel", active=False)
+    tips_button = button("TipsButton", "TIPS", (-520, 300), calls(("TipsButton", "OpenPanel")), (160, 56), BLUE,
+                         oid="TipsButton", fs=26,
+                         extra=[{"type": "VerticalScrolling", "currentitem": "mainpanel", "selecteditem": "tipspanel"}])
     ui = canvas("Classic Menu", [title("CLASSIC HUNT", 290, 64),
                                  label("Subtitle", "Stag, fox, bear and wolf, by day or night", (0, 230), (1000, 40), 28, GOLD),
-                                 main, exitp, coins_box()], oid="menu",
+                                 main, exitp, tips_button, tips, coins_box()], oid="menu",
                 comps=[{"type": "FunctionScript", "sound": "sound", "soundOff": "soundOff", "music": "music",
                         "musicOff": "musicOff", "mainCamera": "cam", "MainMenuPanel": "mainpanel",
                         "ExitMenuPanel": "exitpanel", "rateurl": "https://play.google.com/store/apps/details?id=com.skyhunt.game",
                         "moregamesurl": "https://play.google.com/store/apps/dev?id=skyhunt"},
                        {"type": "SceneLink"}])
+    decor = [{"template": "Campfire", "position": [-3, 0.4, -8]},
+             {"template": "SmallMarker", "name": "Campfire Place", "position": [-3, 0, -8]},
+             {"template": "IdleBeast", "name": "Wolf", "position": [4, 0, -6], "rotation": [0, 200, 0],
+              "set": {"MeshRenderer": {"mesh": "wolf", "color": "#6c6c70"}}},
+             {"template": "Fox", "position": [-5, 0, -5], "rotation": [0, 150, 0]},
+             {"template": "Marker", "name": "Wolf Place", "position": [4, 0, -6]}]
     return scene("The classic line's main menu: play (the animal screen), the six-level night forest, the "
-                 "sound and music switches, store pages, the way back to the bird hunt, and the exit question.",
-                 backdrop() + [ui])
+                 "sound and music switches, store pages, the way back to the bird hunt, the exit question and "
+                 "the hunting tips, over a slowly turning view of the camp.",
+                 backdrop(cam_extra=[{"type": "MenuCameraRotate"}]) + decor + [ui],
+                 ("templates/TitleBackdrop.json", "templates/Decoration.json"))
 
 
 def animal_scene():
