@@ -178,6 +178,91 @@ TEST_F(Settings, ARebindingMadeOnTheScreenIsUsedAndKept) {
   EXPECT_FALSE(EngineStore::shared().hasKey("Key.Jump"));
 }
 
+// Every named axis takes two keys or a controller axis on the screen; what is bound replaces the
+// shipped keys (or stick), is stored and is read again by the next run.
+TEST_F(Settings, AnAxisReboundOnTheScreenIsUsedAndKept) {
+  loadHunt();
+  const auto tap = [&](int key) {
+    controls().keyEvent(key, true);
+    frames(1);
+    controls().keyEvent(key, false);
+    frames(1);
+  };
+  for (const std::string& axis : Controls::axisNames()) {
+    SCOPED_TRACE(axis);
+    screen()->Open();
+    screen()->RebindAxis(axis);
+    frames(1);
+    tap('J');
+    EXPECT_EQ(screen()->bindingText->text, "Press the key for " + axis + " + (Escape cancels)");
+    tap('L');
+    EXPECT_EQ(screen()->bindingText->text, axis + ": keys J / L");
+    screen()->Close();
+    EXPECT_EQ(EngineStore::shared().getInt("AxisKeyNeg." + axis, -1), 'j');
+    EXPECT_EQ(EngineStore::shared().getInt("AxisKeyPos." + axis, -1), 'l');
+    controls().keyEvent('l', true);
+    frames(1);
+    EXPECT_FLOAT_EQ(controls().axisRaw(axis), 1.0f);
+    controls().keyEvent('l', false);
+    controls().keyEvent('j', true);
+    frames(1);
+    EXPECT_FLOAT_EQ(controls().axisRaw(axis), -1.0f);
+    controls().keyEvent('j', false);
+    frames(1);
+  }
+  screen()->Open();
+  screen()->RebindAxis("Horizontal");
+  frames(1);
+  controls().controllerAxis(Controls::PadRightTrigger, 1.0f);
+  frames(1);
+  screen()->Close();
+  controls().controllerAxis(Controls::PadRightTrigger, 0.0f);
+  EXPECT_EQ(EngineStore::shared().getInt("AxisPad.Horizontal", -1), Controls::PadRightTrigger);
+
+  restart();
+  controls().keyEvent('d', true);  // the shipped key no longer strafes
+  frames(1);
+  EXPECT_FLOAT_EQ(controls().axisRaw("Horizontal"), 0.0f);
+  controls().keyEvent('d', false);
+  controls().keyEvent('l', true);
+  frames(1);
+  EXPECT_FLOAT_EQ(controls().axisRaw("Horizontal"), 1.0f);
+  controls().keyEvent('l', false);
+  controls().controllerAxis(Controls::PadLeftX, 1.0f);  // nor does the left stick
+  controls().controllerAxis(Controls::PadRightTrigger, 0.6f);
+  frames(1);
+  EXPECT_NEAR(controls().axisRaw("Horizontal"), 0.5f, 1e-5f);
+  controls().controllerAxis(Controls::PadLeftX, 0.0f);
+  controls().controllerAxis(Controls::PadRightTrigger, 0.0f);
+
+  PlayerSettings::resetBindings();
+  controls().keyEvent('d', true);
+  frames(1);
+  EXPECT_FLOAT_EQ(controls().axisRaw("Horizontal"), 1.0f);
+  controls().keyEvent('d', false);
+  EXPECT_FALSE(EngineStore::shared().hasKey("AxisKeyNeg.Horizontal"));
+  EXPECT_FALSE(EngineStore::shared().hasKey("AxisPad.Horizontal"));
+}
+
+TEST_F(Settings, ADamagedAxisBindingKeepsTheShippedControlsWithAWarning) {
+  EngineStore::shared().setInt("AxisKeyNeg.Vertical", 'k');  // one key of the pair alone
+  EngineStore::shared().setString("AxisPad.Mouse X", "stick");
+  EngineStore::shared().setInt("AxisPad.Mouse Y", 9);
+  restart();
+  EXPECT_EQ(controls().boundAxisKeys("Vertical"), (std::pair{-1, -1}));
+  EXPECT_EQ(controls().padAxisOf("Mouse X"), Controls::PadRightX);
+  EXPECT_EQ(controls().padAxisOf("Mouse Y"), Controls::PadRightY);
+  EXPECT_EQ(log_.count("setting \"AxisKeyNeg.Vertical\" / \"AxisKeyPos.Vertical\" holds one key of the pair; "
+                       "using the keys as shipped"),
+            1);
+  EXPECT_EQ(log_.count("setting \"AxisPad.Mouse X\" holds text \"stick\", not a number from -1 to 5; using -1"), 1);
+  EXPECT_EQ(log_.count("setting \"AxisPad.Mouse Y\" holds 9, not a number from -1 to 5; using -1"), 1);
+  controls().keyEvent('w', true);
+  frames(1);
+  EXPECT_FLOAT_EQ(controls().axisRaw("Vertical"), 1.0f);
+  controls().keyEvent('w', false);
+}
+
 TEST_F(Settings, EscapeCancelsARebinding) {
   loadHunt();
   screen()->Open();
