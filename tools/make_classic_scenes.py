@@ -206,19 +206,19 @@ def scene(comment, objects, include=("templates/TitleBackdrop.json",)):
 
 
 def menu_scene():
-    main = card("Main Menu Panel", (0, -70), (560, 550), [
-        button("ClassicPlay", "PLAY", (0, 170), calls(("menu", "Play"), ("menu", "Open", "AnimalSelection", "SceneLink")),
+    main = card("Main Menu Panel", (0, -45), (560, 520), [
+        button("ClassicPlay", "PLAY", (0, 190), calls(("menu", "Play"), ("menu", "Open", "AnimalSelection", "SceneLink")),
                (420, 76), fs=36),
-        button("NightForest", "NIGHT FOREST", (0, 85), calls(("menu", "Open", "NightLevelSelection", "SceneLink")), (420, 64), BLUE),
-        button("SoundOn", "SOUND: ON", (-110, 5), calls(("menu", "Sound")), (200, 60), oid="sound"),
-        button("SoundOffButton", "SOUND: OFF", (-110, 5), calls(("menu", "SoundOff")), (200, 60), RED, oid="soundOff"),
-        button("MusicOn", "MUSIC: ON", (110, 5), calls(("menu", "Music")), (200, 60), oid="music"),
-        button("MusicOffButton", "MUSIC: OFF", (110, 5), calls(("menu", "MusicOff")), (200, 60), RED, oid="musicOff"),
-        button("RateButton", "RATE", (-110, -75), calls(("menu", "Rate")), (200, 60), BLUE),
-        button("MoreGamesButton", "MORE GAMES", (110, -75), calls(("menu", "MoreGames")), (200, 60), BLUE),
-        button("BirdLineButton", "BIRD HUNT", (-110, -160), calls(("menu", "OpenBirdLine", None, "SceneLink")), (200, 60), BLUE),
-        button("ExitButton", "EXIT", (110, -160), calls(("menu", "Exit")), (200, 60), RED),
-        settings_button("ClassicSettings", (0, -240), (420, 60), "#27526b"),
+        button("NightForest", "NIGHT FOREST", (0, 108), calls(("menu", "Open", "NightLevelSelection", "SceneLink")), (420, 64), BLUE),
+        button("SoundOn", "SOUND: ON", (-110, 30), calls(("menu", "Sound")), (200, 60), oid="sound"),
+        button("SoundOffButton", "SOUND: OFF", (-110, 30), calls(("menu", "SoundOff")), (200, 60), RED, oid="soundOff"),
+        button("MusicOn", "MUSIC: ON", (110, 30), calls(("menu", "Music")), (200, 60), oid="music"),
+        button("MusicOffButton", "MUSIC: OFF", (110, 30), calls(("menu", "MusicOff")), (200, 60), RED, oid="musicOff"),
+        button("RateButton", "RATE", (-110, -45), calls(("menu", "Rate")), (200, 60), BLUE),
+        button("MoreGamesButton", "MORE GAMES", (110, -45), calls(("menu", "MoreGames")), (200, 60), BLUE),
+        button("BirdLineButton", "BIRD HUNT", (-110, -120), calls(("menu", "OpenBirdLine", None, "SceneLink")), (200, 60), BLUE),
+        button("ExitButton", "EXIT", (110, -120), calls(("menu", "Exit")), (200, 60), RED),
+        settings_button("ClassicSettings", (0, -195), (420, 60), "#27526b"),
     ], oid="mainpanel")
     exitp = card("Exit Panel", (0, -40), (560, 260), [
         label("Exit Question", "Leave the game?", (0, 60), (500, 60), 40),
