@@ -34,6 +34,12 @@ std::string keyName(int code) {
   return "code " + std::to_string(code);
 }
 
+std::string padAxisName(int axis) {
+  static const char* const names[] = {"left stick x",  "left stick y", "right stick x",
+                                      "right stick y", "left trigger", "right trigger"};
+  return axis >= 0 && axis < 6 ? names[axis] : "axis " + std::to_string(axis);
+}
+
 }  // namespace
 
 void GameSettingsScreen::Open() {
@@ -139,7 +145,7 @@ std::string GameSettingsScreen::axisBindingOf(const std::string& axis) {
   const auto [neg, pos] = c ? c->boundAxisKeys(axis) : std::pair{-1, -1};
   const int pad = c ? c->boundPadAxis(axis) : -1;
   if (neg >= 0) text += " keys " + keyName(neg) + " / " + keyName(pos);
-  if (pad >= 0) text += " controller axis " + std::to_string(pad);
+  if (pad >= 0) text += " controller " + padAxisName(pad);
   if (neg < 0 && pad < 0) text += " as shipped";
   return text;
 }

@@ -50,7 +50,7 @@ class GameSettingsScreen : public Component {
 
   // What the binding line says about a button ("JUMP: key J", "JUMP: as shipped").
   static std::string bindingOf(const std::string& button);
-  // The same for an axis ("Horizontal: keys J / L", "Mouse Y: controller axis 1").
+  // The same for an axis ("Horizontal: keys J / L", "Vertical: controller right stick y").
   static std::string axisBindingOf(const std::string& axis);
 
  private:

@@ -218,6 +218,7 @@ TEST_F(Settings, AnAxisReboundOnTheScreenIsUsedAndKept) {
   screen()->Close();
   controls().controllerAxis(Controls::PadRightTrigger, 0.0f);
   EXPECT_EQ(EngineStore::shared().getInt("AxisPad.Horizontal", -1), Controls::PadRightTrigger);
+  EXPECT_EQ(screen()->bindingText->text, "Horizontal: keys J / L controller right trigger");
 
   restart();
   controls().keyEvent('d', true);  // the shipped key no longer strafes
