@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang under the address and undefined-behaviour sanitizers
 # (build/fuzz) and runs each for FUZZ_SECONDS (default 60), seeded from the tree's scenes, scripts
-# and stored files. Inputs that once crashed (tests/fuzz/crashes/TARGET/) are replayed first. A
-# crash fails the run; its input is kept in tests/fuzz/crashes/TARGET/ to become a regression case.
+# and stored files. The random seed is fixed (FUZZ_SEED, default 1) so that a run of the checks
+# explores the same inputs on every machine; set FUZZ_SEED=0 for a fresh seed when hunting.
+# Inputs that once crashed (tests/fuzz/crashes/TARGET/) are replayed first. A crash fails the
+# run; its input is kept in tests/fuzz/crashes/TARGET/ to become a regression case.
 #   tools/fuzz.sh [TARGET...]      FastStoreFuzz EngineStoreFuzz SceneFuzz ScriptFuzz (default: all)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
+seed=${FUZZ_SEED:-1}
 jobs=${FUZZ_BUILD_JOBS:-$(nproc)}
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(FastStoreFuzz EngineStoreFuzz SceneFuzz ScriptFuzz)
@@ -44,7 +47,7 @@ for t in "${targets[@]}"; do
   fi
   echo "== $t: ${seconds} s"
   # shellcheck disable=SC2046
-  if ! "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
+  if ! "$bin" -seed="$seed" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
       -artifact_prefix="$artifacts/" "$corpus" $(seeds "$t") > "build/fuzz/$t.log" 2>&1; then
     echo "$t: crashed (build/fuzz/$t.log); the input is kept in $crashes/" >&2
     tail -n 40 "build/fuzz/$t.log" >&2

@@ -15,6 +15,8 @@ SCENES = os.path.join(ROOT, "scenes")
 
 GOLD, CREAM, INK, GREEN, RED, BLUE = "#f2b640", "#f7f1e3", "#0b1722", "#2f6f3e", "#8a2f24", "#2c4f7c"
 ANIMALS = ["Stag", "Fox", "Bear", "Wolf"]
+# The screens' bottom row of buttons: clear of the standing advert banner (50 px at the bottom centre).
+BOTTOM_ROW = -262
 GUNS = [("SNIPER RIFLE", "gun_sniper"), ("AK47", "gun_smg"), ("M4", "gun_smg"), ("SMG", "gun_smg")]
 
 # ---------------------------------------------------------------- widgets
@@ -85,7 +87,7 @@ def card(name, pos, size, children=(), color="#0b1722d0", oid=None, active=True,
 def lock(name, pos, size, oid):
     # Drawn over its level button as a sibling, so it takes the touch and the button stays out of reach.
     return {"id": oid, "name": name,
-            "components": [rect(pos, size), {"type": "Image", "sprite": "button", "color": "#151a20e8"}],
+            "components": [rect(pos, size), {"type": "Image", "sprite": "button", "color": "#151a20"}],
             "children": [{"name": name + " Label", "components": [text("LOCKED", 18, "#c9b27a", bold=True)]}]}
 
 
@@ -270,12 +272,12 @@ def animal_scene():
     world.append({"name": "Sound Switch", "components": [{"type": "SoundSwitch", "music": ["cam"]}]})
     ui = canvas("Animal Screen", [
         title("CHOOSE YOUR QUARRY", 240, 48),
-        {"name": "AnimalName", "components": [rect((0, -200), (500, 70)), text("STAG", 54, GOLD, bold=True),
+        {"name": "AnimalName", "components": [rect((0, -180), (500, 70)), text("STAG", 54, GOLD, bold=True),
                                               {"type": "AnimalCaption", "selector": "cam"}]},
         button("AnimalLeft", "<", (-520, 0), calls(("cam", "Left")), (110, 110), BLUE, fs=60),
         button("AnimalRight", ">", (520, 0), calls(("cam", "Right")), (110, 110), BLUE, fs=60),
-        button("AnimalNext", "NEXT", (0, -290), calls(("cam", "next")), (300, 76), fs=36),
-        button("AnimalBack", "BACK", (-500, -290), calls(("cam", "Back")), (200, 64), RED),
+        button("AnimalNext", "NEXT", (0, BOTTOM_ROW), calls(("cam", "next")), (300, 76), fs=36),
+        button("AnimalBack", "BACK", (-500, BOTTOM_ROW), calls(("cam", "Back")), (200, 64), RED),
         coins_box(),
     ])
     return scene("The animal screen: the view glides to the stag, fox, bear or wolf; Next goes on to the level "
@@ -292,7 +294,7 @@ def level_grid(day):
                            GREEN if day else BLUE, fs=40))
         if n >= 2:
             kids.append(lock(kind + "Lock" + str(n), pos, (150, 90), kind.lower() + "lock" + str(n)))
-    kids.append(button(kind + "LevelsBack", "BACK", (0, -290), calls(("levels", "Back", None, "LevelSelection")), (220, 64), RED))
+    kids.append(button(kind + "LevelsBack", "BACK", (0, BOTTOM_ROW), calls(("levels", "Back", None, "LevelSelection")), (220, 64), RED))
     return {"id": kind.lower() + "panel", "name": kind + " Levels", "active": False,
             "components": [rect((0, 0), (1280, 720))], "children": kids}
 
@@ -302,7 +304,7 @@ def level_scene():
         title("DAY OR NIGHT?", 260, 56),
         button("DayButton", "DAY", (-200, 0), calls(("levels", "Day")), (320, 160), GREEN, fs=48),
         button("NightButton", "NIGHT", (200, 0), calls(("levels", "Night")), (320, 160), BLUE, fs=48),
-        button("EnvBack", "BACK", (0, -290), calls(("levels", "Back", None, "EnvoirnmentSelection")), (220, 64), RED),
+        button("EnvBack", "BACK", (0, BOTTOM_ROW), calls(("levels", "Back", None, "EnvoirnmentSelection")), (220, 64), RED),
     ]}
     ui = canvas("Level Screen", [env, level_grid(True), level_grid(False), coins_box()], oid="levels", comps=[
         {"type": "EnvoirnmentSelection", "mainCamera": "cam"},
@@ -319,7 +321,7 @@ def environment_scene():
         title("FOREST HUNTS", 260, 56),
         button("ShortDay", "DAY", (-200, 0), calls(("link", "Open", "DayLevelSelection")), (320, 160), GREEN, fs=48),
         button("ShortNight", "NIGHT", (200, 0), calls(("link", "Open", "NightLevelSelection")), (320, 160), BLUE, fs=48),
-        button("ShortBack", "BACK", (0, -290), calls(("link", "Open", "Menu")), (220, 64), RED),
+        button("ShortBack", "BACK", (0, BOTTOM_ROW), calls(("link", "Open", "Menu")), (220, 64), RED),
         coins_box()], oid="link", comps=[{"type": "SceneLink"}])
     return scene("Day or night for the six-level forest hunts; Back to the classic menu.", backdrop() + [ui])
 
@@ -328,7 +330,7 @@ def day_levels_scene():
     ui = canvas("Short Day", [
         title("FOREST BY DAY", 260, 56),
         label("Day Note", "The forest's day hunts are still being laid out. Try the night.", (0, 40), (1000, 60), 32, GOLD),
-        button("ShortDayBack", "BACK", (0, -290), calls(("short", "Back")), (220, 64), RED),
+        button("ShortDayBack", "BACK", (0, BOTTOM_ROW), calls(("short", "Back")), (220, 64), RED),
         coins_box()], oid="short", comps=[{"type": "DayLevelSelection"}])
     return scene("The six-level flow's day screen: for now a note and the way back.", backdrop() + [ui])
 
@@ -340,7 +342,7 @@ def night_levels_scene():
         kids.append(button("ForestNight" + str(n), str(n), pos, calls(("night", "Night" + str(n))), (240, 130), BLUE, fs=48))
         if n >= 2:
             kids.append(lock("ForestLock" + str(n), pos, (240, 130), "upper" + str(n)))
-    kids += [button("ForestNightBack", "BACK", (0, -290), calls(("night", "Back")), (220, 64), RED), coins_box()]
+    kids += [button("ForestNightBack", "BACK", (0, BOTTOM_ROW), calls(("night", "Back")), (220, 64), RED), coins_box()]
     ui = canvas("Night Forest", kids, oid="night", comps=[
         {"type": "NightLevelSelection", "Upper2": "upper2", "Upper3": "upper3", "Upper4": "upper4", "Upper5": "upper5",
          "Upper6": "upper6"}])
@@ -394,10 +396,10 @@ def weapon_scene():
                   locked,
                   button("PrivousWeapon", "<", (-560, 40), calls(("weapons", "PrivousWeapon")), (100, 110), BLUE, fs=56),
                   button("NextWeapon", ">", (560, 40), calls(("weapons", "NextWeapon")), (100, 110), BLUE, fs=56),
-                  button("WeaponPlay", "HUNT", (0, -290), calls(("weapons", "Play"), ("weapons", "Open", "ClassicHunt", "SceneLink")),
+                  button("WeaponPlay", "HUNT", (0, BOTTOM_ROW), calls(("weapons", "Play"), ("weapons", "Open", "ClassicHunt", "SceneLink")),
                          (320, 76), oid="WeaponPlay", fs=38),
-                  button("WeaponBack", "BACK", (-500, -290), calls(("weapons", "Back")), (200, 64), RED),
-                  button("FreeCoins", "FREE COINS", (500, -290), calls(("weapons", "addconsscript")), (240, 64), "#9a6a12", fs=26),
+                  button("WeaponBack", "BACK", (-500, BOTTOM_ROW), calls(("weapons", "Back")), (200, 64), RED),
+                  button("FreeCoins", "FREE COINS", (500, BOTTOM_ROW), calls(("weapons", "addconsscript")), (240, 64), "#9a6a12", fs=26),
                   card("Balance", (0, 0), (300, 84), [
                       {"name": "Weapon Coins Caption", "components": [rect((-70, 18), (140, 36)), text("COINS", 22, CREAM, "left")]},
                       {"id": "wcoins", "name": "Weapon Coins", "components": [rect((60, 18), (140, 36)), text("0", 26, GOLD, "right", True)]},
@@ -440,7 +442,8 @@ def world(night_id=True):
         z = 14 + 4 * (i // 2)
         spawns.append({"id": "Spawn%d" % i, "position": [x, 1.2, z], "rotation": [0, 180, 0]})
     return [sun(False, "daylight"), sun(True, "nightlight"),
-            {"name": "Ground", "components": [{"type": "TerrainCollider"}, {"type": "MeshRenderer", "mesh": "terrain"}]},
+            {"name": "Ground", "components": [{"type": "TerrainCollider"}, {"type": "MeshRenderer", "mesh": "terrain"},
+                                              {"type": "NavigationGround", "cellSize": 0.5, "maxClimb": 0.6}]},
             {"name": "Wood", "components": [{"type": "Scatter", "seed": 7, "count": 90, "innerRadius": 30, "outerRadius": 120,
                                             "meshes": ["tree_pine", "tree_pine_tall", "tree_oak", "tree_birch"]}]},
             {"id": "player", "template": "Player", "position": [0, 0.02, 0],
@@ -496,7 +499,7 @@ def classic_hunt_scene():
                  "time limit is the driver's time table at the stored level. Every animal down pays and opens the next "
                  "level; time up offers a video for 30 s more, then game over.",
                  world() + [canvas("Hunt Display", [hud]), panels, driver],
-                 ("templates/Player.json", "templates/ClassicStandIns.json"))
+                 ("templates/Player.json", "templates/Beasts.json"))
 
 
 def forest_scene():
@@ -528,25 +531,7 @@ def forest_scene():
                  "(1 to 6); a won night level opens the next on the night forest screen. The pause shows and hides "
                  "the whole display; the end of the hunt puts its controls away.",
                  world() + [canvas("Hunt Display", [hud], oid="huntdisplay"), panels, driver],
-                 ("templates/Player.json", "templates/ClassicStandIns.json"))
-
-
-def stand_ins():
-    t = {"ClassicStandIn": {"name": "Animal", "tag": "Animal", "components": [
-        {"type": "SphereCollider", "radius": 1.0, "center": [0, 0.2, 0]},
-        {"type": "QuarryTarget", "hitpoints": 100},
-        {"type": "MeshRenderer", "mesh": "stag"}]}}
-    colours = {"Stag": "#8a5a32", "Fox": "#c0622a", "Bear": "#4a3222", "Wolf": "#6c6c70"}
-    for a in ANIMALS:
-        t[a] = {"template": "ClassicStandIn", "name": a,
-                "set": {"MeshRenderer": {"mesh": a.lower(), "color": colours[a]}, "QuarryTarget": {"carcass": a + "Carcass"}}}
-        t[a + "Carcass"] = {"name": a + " carcass", "components": [
-            {"type": "PhysicsBody", "mass": 40, "angularDrag": 0.5}, {"type": "SphereCollider", "radius": 0.6},
-            {"type": "MeshRenderer", "mesh": a.lower(), "color": "#2e2620"}]}
-    return {"comment": "Stand-ins for the classic line's animals until the beasts and running animals take their "
-                       "place by these template names: still quarry that carries the tag Animal while it lives, takes "
-                       "\"Damage\" and falls as an untagged carcass. Spawned copies are named \"Bear 1\", \"Bear 2\", ...",
-            "templates": t}
+                 ("templates/Player.json", "templates/Beasts.json"))
 
 
 def write(name, doc):
@@ -556,7 +541,6 @@ def write(name, doc):
 
 
 if __name__ == "__main__":
-    write("templates/ClassicStandIns.json", stand_ins())
     write("templates/ClassicSettings.json", classic_settings())
     write("Menu.json", menu_scene())
     write("AnimalSelection.json", animal_scene())

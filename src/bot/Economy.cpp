@@ -173,7 +173,8 @@ void writeEconomySvg(const Economy& e, std::ostream& out) {
 int reportEconomy(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   std::string plot;
   int winsPerDay = 10;
-  for (std::size_t i = 0; i < args.size(); ++i) {
+  // Every option takes a value: the arguments go in pairs.
+  for (std::size_t i = 0; i < args.size(); i += 2) {
     if (i + 1 >= args.size() || args[i + 1].empty()) return err << "skyhunt: " << args[i] << " needs a value\n", 2;
     const std::string& v = args[i + 1];
     if (args[i] == "--plot") {
@@ -185,7 +186,6 @@ int reportEconomy(const std::vector<std::string>& args, std::ostream& out, std::
     } else {
       return err << "skyhunt: unknown option '" << args[i] << "' for report economy\n", 2;
     }
-    ++i;
   }
   const Economy e = computeEconomy(winsPerDay);
   writeEconomyTable(e, out);

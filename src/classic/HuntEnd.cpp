@@ -67,6 +67,10 @@ void GameOverLevelCompleted::onStep() {
   wholeAtFrameStart_ = totalTimeInt;
   totalTime -= rt().time().gameDelta;
   totalTimeInt = std::trunc(totalTime);
+  countAnimals();
+}
+
+void GameOverLevelCompleted::countAnimals() {
   std::vector<SceneObject*> found;
   rt().findAllWithTag("Animal", found);
   totalanimalsObjects.assign(found.begin(), found.end());
@@ -79,6 +83,9 @@ void GameOverLevelCompleted::onLateStep() {
   // After the driver's own label, so the seconds left are what the hunter reads.
   setText(TimeLAbel, std::to_string(static_cast<int>(totalTimeInt < 0 ? 0 : totalTimeInt)));
   showPanels();
+  // A beast hit earlier in the frame dies in its own step, which may come after ours: the outcome
+  // is judged on the animals still up once every step of the frame has run.
+  countAnimals();
   testOutcome();
   // Only the level of the time of day being hunted decides whether there is a next one.
   if (readInt(dayChosen() ? kLevelD : kLevelN) >= kLevels) show(next, false);
@@ -106,7 +113,12 @@ void GameOverLevelCompleted::testOutcome() {
   // The last animal may fall in the frame that takes the clock below a whole second: time was
   // left when the frame began, so it is a win. A hunt that never had an animal is not won.
   const bool timeLeft = totalTimeInt > 0 || wholeAtFrameStart_ > 0;
-  if (CurrentAnimals == 0 && sawAnimals_ && timeLeft) complete();
+  if (CurrentAnimals == 0 && sawAnimals_ && timeLeft) {
+    complete();
+    return;
+  }
+  // The beasts fight back: a hunter they kill cannot hunt on, and more time would not help him.
+  if (!isLevelCompleted && hunter_.fell(driver())) isGameOver = true;
 }
 
 void GameOverLevelCompleted::complete() {
@@ -235,6 +247,17 @@ void ClassicQuarry::onFirstFrame() {
   if (GameMaster* gm = object().get<GameMaster>()) gm->totalAnimals = spawned;
 }
 
+// ---------------------------------------------------------------- the hunter
+
+bool HunterWatch::fell(const GameMaster* gm) {
+  if (!gm) return false;
+  if (gm->player.get()) {
+    seen_ = true;
+    return false;
+  }
+  return seen_;
+}
+
 // ---------------------------------------------------------------- six-level hunt
 
 int SixLevelHunt::storedLevel() {
@@ -261,16 +284,18 @@ void SixLevelHunt::onLateStep() {
     end(true);
   } else if (left > 0 && gm->currentGameTime <= 0) {
     end(false);
+  } else if (hunter_.fell(gm)) {
+    end(false, "HUNTER DOWN");
   }
 }
 
-void SixLevelHunt::end(bool win) {
+void SixLevelHunt::end(bool win, const char* lost) {
   ended = true;
   won = win;
   const int level = storedLevel();
   const int animal = chosenAnimal();
   if (win && level >= 7 && animal >= 0) writeInt(completionKey(animal, false, level - 6), 1);
-  setText(resultLabel, win ? "LEVEL COMPLETE" : "TIME UP");
+  setText(resultLabel, win ? "LEVEL COMPLETE" : lost);
   ClassicScreen::show(gamePanel, false);
   ClassicScreen::show(endPanel, true);
 }

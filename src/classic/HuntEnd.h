@@ -18,6 +18,15 @@ class Text;
 }
 class GameMaster;
 
+// Whether the hunt's hunter (the driver's player) was there and has been killed since.
+class HunterWatch {
+ public:
+  bool fell(const GameMaster* gm);
+
+ private:
+  bool seen_ = false;
+};
+
 class GameOverLevelCompleted : public ClassicScreen {
  public:
   static inline Ref<GameOverLevelCompleted> Instance;
@@ -62,10 +71,12 @@ class GameOverLevelCompleted : public ClassicScreen {
  private:
   GameMaster* driver() const;
   void showPanels();
+  void countAnimals();
   void testOutcome();
   void complete();
   void record(bool day);
-  bool sawAnimals_ = false;      // at least one animal was counted in this hunt
+  bool sawAnimals_ = false;  // at least one animal was counted in this hunt
+  HunterWatch hunter_;
   float wholeAtFrameStart_ = 0;  // whole seconds left before this frame's step
   // A scene load is on its way: this frame's end states no longer stop time for the next scene.
   bool leaving_ = false;
@@ -112,8 +123,9 @@ class SixLevelHunt : public Component {
   static int storedLevel();
 
  private:
-  void end(bool win);
+  void end(bool win, const char* lost = "TIME UP");
   bool sawAnimals_ = false;
+  HunterWatch hunter_;
   float before_ = 0;
 };
 

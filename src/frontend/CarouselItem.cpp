@@ -146,6 +146,7 @@ void BirdLocking::onStep() {
 void TaptoPlayORLocked::onFirstFrame() {
   if (!_mybutton) _mybutton = object().getInParent<CarouselItem>();  // the entry it sits on
   if (CarouselItem* item = _mybutton.get()) buttonid = item->buttonId;
+  if (auto* label = object().get<ui::Text>()) playColor_ = label->color;
 }
 
 void TaptoPlayORLocked::onStep() {
@@ -154,8 +155,12 @@ void TaptoPlayORLocked::onStep() {
   CarouselItem* item = _mybutton.get();
   if (table.empty() || !item) return;
   const bool unlocked = unlocks::open(table, item->buttonId);
-  if (auto* label = object().get<ui::Text>()) label->text = unlocked ? "Tap to Play" : "Locked";
+  if (auto* label = object().get<ui::Text>()) {
+    label->text = unlocked ? "Tap to Play" : "Locked";
+    if (lockedColor.w > 0.0f) label->color = unlocked ? playColor_ : lockedColor;
+  }
   if (auto* anim = object().get<Animator>()) anim->setEnabled(unlocked);
+  if (SceneObject* mark = lockMark.get()) mark->setActive(!unlocked);
 }
 
 namespace {
@@ -204,7 +209,10 @@ const bool registered =
     registerComponent<EnvironmentLocking>("EnvironmentLocking", [](auto& t) { lockFields(t); }) &&
     registerComponent<BirdLocking>("BirdLocking", [](auto& t) { lockFields(t); }) &&
     registerComponent<TaptoPlayORLocked>("TaptoPlayORLocked", [](auto& t) {
-      t.field("_mybutton", &TaptoPlayORLocked::_mybutton).field("buttonid", &TaptoPlayORLocked::buttonid);
+      t.field("_mybutton", &TaptoPlayORLocked::_mybutton)
+          .field("buttonid", &TaptoPlayORLocked::buttonid)
+          .field("lockMark", &TaptoPlayORLocked::lockMark)
+          .field("lockedColor", &TaptoPlayORLocked::lockedColor);
     });
 
 }  // namespace

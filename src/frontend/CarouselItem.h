@@ -80,8 +80,15 @@ class TaptoPlayORLocked : public Component {
  public:
   Ref<CarouselItem> _mybutton;
   int buttonid = 0;
+  // Scene content, both optional: the card's lock picture, shown while the level is locked, and
+  // the caption's colour then (alpha 0: the label keeps its own colour).
+  ObjectRef lockMark;
+  Vec4 lockedColor{0.0f};
   void onFirstFrame() override;
   void onStep() override;
+
+ private:
+  Vec4 playColor_{1.0f};  // the label's own colour, taken on the first frame
 };
 
 namespace lockdisplay {

@@ -244,6 +244,10 @@ void LevelRow::assignRoles() {
     const int level = item->buttonId;
     if (ui::Button* b = item->object().get<ui::Button>())
       b->addClickListener(*this, [this, level] { LoadLevel(level); });
+    // Its "Tap to Play"/"Locked" caption is named after the card ("Level 2 Lock"), so a script or
+    // tester can read whether that level shows locked.
+    if (auto* caption = item->object().getInChildren<TaptoPlayORLocked>(true))
+      caption->object().setName(item->object().name() + " Lock");
   }
 }
 

@@ -1,7 +1,5 @@
 #include "hunt/LevelCompleteController.h"
 
-#include <array>
-
 #include "framework/MenuManager.h"
 #include "hunt/HuntExits.h"
 #include "platform/core/Registry.h"
@@ -15,44 +13,8 @@ namespace sky {
 
 namespace {
 
-using LevelArray = std::array<bool, 10>;
-
-// The level array of bird `bird` in environment `env`, or null outside 1-3 / 1-7.
-LevelArray* levelsOf(int env, int bird) {
-  using D = DataCentre;
-  static LevelArray* const table[3][7] = {
-      {&D::UnlockCrowBird_Environment01, &D::UnlockDuckBird_Environment01, &D::UnlockEagleBird_Environment01,
-       &D::UnlockPigeonBird_Environment01, &D::UnlockSeagulBird_Environment01, &D::UnlockOwlBird_Environment01,
-       &D::UnlockSparrowBird_Environment01},
-      {&D::UnlockCrowBird_Environment02, &D::UnlockDuckBird_Environment02, &D::UnlockEagleBird_Environment02,
-       &D::UnlockPigeonBird_Environment02, &D::UnlockSeagulBird_Environment02, &D::UnlockOwlBird_Environment02,
-       &D::UnlockSparrowBird_Environment02},
-      {&D::UnlockCrowBird_Environment03, &D::UnlockDuckBird_Environment03, &D::UnlockEagleBird_Environment03,
-       &D::UnlockPigeonBird_Environment03, &D::UnlockSeagulBird_Environment03, &D::UnlockOwlBird_Environment03,
-       &D::UnlockSparrowBird_Environment03}};
-  if (env < 1 || env > 3 || bird < 1 || bird > 7) return nullptr;
-  return table[env - 1][bird - 1];
-}
-
-std::array<bool, 7>* birdsOf(int env) {
-  static std::array<bool, 7>* const table[3] = {
-      &DataCentre::UnlockBirdEnvironment1, &DataCentre::UnlockBirdEnvironment2, &DataCentre::UnlockBirdEnvironment3};
-  return env >= 1 && env <= 3 ? table[env - 1] : nullptr;
-}
-
 // The bird chosen for the current environment, or 0.
-int currentBird() {
-  switch (DataCentre::EnvID) {
-    case 1:
-      return DataCentre::BirdID_Env01;
-    case 2:
-      return DataCentre::BirdID_Env02;
-    case 3:
-      return DataCentre::BirdID_Env03;
-    default:
-      return 0;
-  }
-}
+int currentBird() { return DataCentre::ChosenBird(DataCentre::EnvID); }
 
 bool validLevel(int level) { return level >= 0 && level <= 9; }
 
@@ -113,7 +75,7 @@ void LevelCompleteController::payAndOpen() {
 
   const int env = DataCentre::EnvID;
   const int bird = currentBird();
-  if (!levelsOf(env, bird) || !validLevel(level)) {
+  if (!DataCentre::LevelsOf(env, bird) || !validLevel(level)) {
     DataCentre::Save();
     return;
   }
@@ -123,13 +85,13 @@ void LevelCompleteController::payAndOpen() {
 void LevelCompleteController::openNext(int env, int bird, int level) {
   SceneObject* message = LastLEvelText.get();
   if (level <= 8) {
-    (*levelsOf(env, bird))[static_cast<std::size_t>(level + 1)] = true;
+    (*DataCentre::LevelsOf(env, bird))[static_cast<std::size_t>(level + 1)] = true;
     DataCentre::Save();
     if (message) message->setActive(false);
     return;
   }
   if (bird <= 6) {
-    (*birdsOf(env))[static_cast<std::size_t>(bird)] = true;  // opens bird id bird + 1
+    (*DataCentre::BirdsOf(env))[static_cast<std::size_t>(bird)] = true;  // opens bird id bird + 1
   } else {
     // The last bird opens the next environment; the third has none after it (entry 2 is open).
     DataCentre::UnlockEnvironment[static_cast<std::size_t>(env <= 2 ? env : 2)] = true;
@@ -178,7 +140,7 @@ void LevelCompleteController::NextButton() {
   interstitialStep();
   const int bird = currentBird();
   const int level = DataCentre::CurrentLevel;
-  if (levelsOf(DataCentre::EnvID, bird) && validLevel(level)) {
+  if (DataCentre::LevelsOf(DataCentre::EnvID, bird) && validLevel(level)) {
     IMenuController* next = level <= 8 ? levelSelection.get() : bird <= 6 ? birdSelection.get() : menuSelection.get();
     SwitchNextMenu(next);
     // The screen switched to here goes with this scene; the manager, which outlives it, opens

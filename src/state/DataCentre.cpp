@@ -184,4 +184,37 @@ std::int32_t DataCentre::AddCoins(std::int32_t amount) { return SaturatingAdd(Co
 
 std::int32_t DataCentre::AddBirdHunted(std::int32_t amount) { return SaturatingAdd(BirdHunted, amount); }
 
+DataCentre::Levels* DataCentre::LevelsOf(int env, int bird) {
+  static Levels* const table[3][7] = {
+      {&UnlockCrowBird_Environment01, &UnlockDuckBird_Environment01, &UnlockEagleBird_Environment01,
+       &UnlockPigeonBird_Environment01, &UnlockSeagulBird_Environment01, &UnlockOwlBird_Environment01,
+       &UnlockSparrowBird_Environment01},
+      {&UnlockCrowBird_Environment02, &UnlockDuckBird_Environment02, &UnlockEagleBird_Environment02,
+       &UnlockPigeonBird_Environment02, &UnlockSeagulBird_Environment02, &UnlockOwlBird_Environment02,
+       &UnlockSparrowBird_Environment02},
+      {&UnlockCrowBird_Environment03, &UnlockDuckBird_Environment03, &UnlockEagleBird_Environment03,
+       &UnlockPigeonBird_Environment03, &UnlockSeagulBird_Environment03, &UnlockOwlBird_Environment03,
+       &UnlockSparrowBird_Environment03}};
+  if (env < 1 || env > 3 || bird < 1 || bird > 7) return nullptr;
+  return table[env - 1][bird - 1];
+}
+
+DataCentre::Birds* DataCentre::BirdsOf(int env) {
+  static Birds* const table[3] = {&UnlockBirdEnvironment1, &UnlockBirdEnvironment2, &UnlockBirdEnvironment3};
+  return env >= 1 && env <= 3 ? table[env - 1] : nullptr;
+}
+
+std::int32_t DataCentre::ChosenBird(int env) {
+  switch (env) {
+    case 1:
+      return BirdID_Env01;
+    case 2:
+      return BirdID_Env02;
+    case 3:
+      return BirdID_Env03;
+    default:
+      return 0;
+  }
+}
+
 }  // namespace sky

@@ -132,6 +132,15 @@ class DataCentre {
   SKY_DATACENTRE_FIELDS(SKY_DATACENTRE_DECLARE)
 #undef SKY_DATACENTRE_DECLARE
 
+  // The unlock fields by place, for the screens and the hunt end that index them by number. Bird
+  // ids 1-7 are Crow, Duck, Eagle, Pigeon, Seagul, Owl, Sparrow; environments are 1-3.
+  // The level table of bird `bird` in environment `env`, or null outside those ranges.
+  static Levels* LevelsOf(int env, int bird);
+  // The bird table of environment `env`, or null outside 1-3.
+  static Birds* BirdsOf(int env);
+  // The bird id chosen for environment `env` (BirdID_Env0N), or 0 outside 1-3.
+  static std::int32_t ChosenBird(int env);
+
   // One row of the table: the field's elements (one for a scalar) and how to reset it.
   struct Field {
     std::string_view name;

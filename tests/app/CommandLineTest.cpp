@@ -1,15 +1,13 @@
 // The game's command line, run as a player runs it: the real executable, its exit code and what
 // it prints.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "GameRunner.h"
 #include "TestSupport.h"
 #include "platform/store/FastStore.h"
 #include "store/TempDir.h"
@@ -22,31 +20,8 @@ using testing::readText;
 using testing::TempDir;
 using testing::writeText;
 
-struct GameRun {
-  int code = -1;
-  std::string output;  // stdout and stderr together
-};
-
-std::string quoted(const std::string& arg) {
-  std::string out = "'";
-  for (const char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-// Runs the game with `args`; `env` is put in front of the command ("NAME='value' ").
-GameRun runGame(const std::vector<std::string>& args, const std::string& env = "") {
-  std::string cmd = env + quoted(SKYHUNT_GAME_BINARY);
-  for (const std::string& a : args) cmd += " " + quoted(a);
-  cmd += " 2>&1 </dev/null";
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return {};
-  GameRun r;
-  std::array<char, 4096> buf;
-  for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;) r.output.append(buf.data(), n);
-  const int status = ::pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+using skytest::GameRun;
+using skytest::runGame;
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> v;
@@ -128,7 +103,7 @@ TEST(CommandLine, ARunStartingInAnySceneLoadsTheSaveBeforeItsFirstScene) {
   writeText(data.file("a.bin"), "Coins : 2147483000 : System.Int32 ; BirdHunted : 77 : System.Int32");
   const GameRun r = runGame({"--headless", "--seconds", "3", "--scene", "Coins", "--data-dir", data.path(), "--script",
                              data.file("coins.txt")},
-                            "SKYHUNT_SCENES_DIR=" + quoted(scenes.str()) + " ");
+                            "SKYHUNT_SCENES_DIR=" + skytest::shellQuoted(scenes.str()) + " ");
   ASSERT_EQ(r.code, 0) << r.output;
   FastStore saved(data.file("a.bin"));
   EXPECT_EQ(saved.getInt("Coins", 0), 2147483647) << r.output;  // paid, held at the int range

@@ -1,16 +1,14 @@
 // The hunter bot, its recordings and the reports, run as a designer runs them: the real
 // executable, its exit code, what it prints and what it leaves in the data folder.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "GameRunner.h"
 #include "bot/Economy.h"
 #include "state/DataCentre.h"
 #include "store/TempDir.h"
@@ -21,30 +19,8 @@ namespace {
 using testing::readText;
 using testing::TempDir;
 
-struct GameRun {
-  int code = -1;
-  std::string output;
-};
-
-std::string quoted(const std::string& arg) {
-  std::string out = "'";
-  for (const char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-GameRun runGame(const std::vector<std::string>& args, const std::string& env = "") {
-  std::string cmd = env + quoted(SKYHUNT_GAME_BINARY);
-  for (const std::string& a : args) cmd += " " + quoted(a);
-  cmd += " 2>&1 </dev/null";
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return {};
-  GameRun r;
-  std::array<char, 4096> buf;
-  for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;) r.output.append(buf.data(), n);
-  const int status = ::pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+using skytest::GameRun;
+using skytest::runGame;
 
 int countLines(const std::string& text, const std::string& part) {
   int n = 0;
@@ -98,7 +74,7 @@ TEST(LevelReport, ALevelNotWonInItsClockFailsTheReport) {
   std::ofstream(hunt, std::ios::trunc) << text;
 
   const GameRun r = runGame({"report", "levels", "--jobs", "2", "--env", "1", "--levels", "1"},
-                            "SKYHUNT_SCENES_DIR=" + quoted(scenes.path()) + " ");
+                            "SKYHUNT_SCENES_DIR=" + skytest::shellQuoted(scenes.path()) + " ");
   EXPECT_EQ(r.code, 1) << r.output;
   EXPECT_NE(r.output.find("0 of 7 levels won in their clocks"), std::string::npos) << r.output;
   EXPECT_EQ(countLines(r.output, " yes "), 7) << r.output;  // the extra-time offer came every time

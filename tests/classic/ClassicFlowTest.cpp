@@ -7,6 +7,7 @@
 #include "platform/input/ScriptedInput.h"
 #include "player/GunBase.h"
 #include "player/weaponselector.h"
+#include "quarry/RunningScript.h"
 #include "state/DataCentre.h"
 
 using namespace sky;
@@ -53,6 +54,10 @@ TEST_F(ClassicFlow, Gun2WithABoughtMagazineIsInHandWithThatMagazine) {
   EXPECT_EQ(read("CurrentWeapon"), 1);
   EXPECT_EQ(DataCentre::Coins, 1);
   ASSERT_EQ(scene(), "ClassicHunt");
+  // The real hunt: the stag (the animal of a fresh save) roams in it.
+  SceneObject* stag = runtime().find("Stag 1");
+  ASSERT_NE(stag, nullptr);
+  EXPECT_NE(stag->get<Roaming>(), nullptr);
   weaponselector* inv = first<weaponselector>();
   EXPECT_EQ(inv->currentWeapon, 1);
   GunBase* ak = inv->Weapons[1]->get<GunBase>();

@@ -6,10 +6,14 @@
 #include "classic/HuntEnd.h"
 #include "classic/Loadout.h"
 #include "classic/Menus.h"
+#include "framework/Messages.h"
 #include "hunt/GameMaster.h"
 #include "hunt/QuarryTarget.h"
+#include "platform/ui/Widgets.h"
 #include "player/GunBase.h"
 #include "player/weaponselector.h"
+#include "quarry/RunningScript.h"
+#include "quarry/creeper.h"
 #include "rewards/RewardHooks.h"
 #include "state/DataCentre.h"
 
@@ -26,10 +30,12 @@ class ClassicHunt : public Classic {
   }
   GunBase* gun(int slot) { return inventory()->Weapons[static_cast<std::size_t>(slot)]->get<GunBase>(); }
   weaponselector* inventory() { return first<weaponselector>(); }
+  // Every animal takes a killing hit the way a shot or a script's `call` delivers it: the
+  // "Damage" message, whichever kind of animal hears it.
   void downAll() {
     std::vector<SceneObject*> found;
     runtime().findAllWithTag("Animal", found);
-    for (SceneObject* o : found) o->get<QuarryTarget>()->Damage(1000);
+    for (SceneObject* o : found) EXPECT_TRUE(o->send(msg::Damage, 1000.0f)) << o->name();
   }
 };
 
@@ -101,6 +107,58 @@ TEST_F(ClassicHunt, TheLimitIsTheDriversTableAtTheStoredLevelAndNoBirdsCome) {
     EXPECT_EQ(runtime().find("Crow 1"), nullptr);
     EXPECT_EQ(log_.count("Time Video Panel"), 0);
     EXPECT_EQ(first<ClassicQuarry>()->dayLight->ownActive(), c.env == 1);
+  }
+}
+
+// ---------------------------------------------------------------- the beasts
+
+// Both hunts put the real animals of the line in: beasts on the navigation mesh (bear, wolf) and
+// roaming animals (stag, fox), named as the end screens and scripts know them ("Bear 1", ...).
+// A shot reaches an animal through its hide, the collider a ray strikes, and travels up to
+// whatever takes the damage; the hunt must not assume any one kind of quarry.
+TEST_F(ClassicHunt, EveryAnimalOfBothHuntsIsTheRealOneAndFallsToShotsAtItsHide) {
+  put("Envoirnment", 1);
+  put("LevelD", 3);
+  put("Level", 9);
+  const char* names[] = {"Stag", "Fox", "Bear", "Wolf"};
+  for (const char* sceneName : {"ClassicHunt", "Forest"}) {
+    for (int a = 0; a < 4; ++a) {
+      SCOPED_TRACE(std::string(sceneName) + " " + names[a]);
+      put("index", a);
+      open(sceneName);
+      const int n = first<ClassicQuarry>()->spawned;
+      EXPECT_EQ(n, 2);  // day level 3 of the hunt; night level 3 of the forest
+      EXPECT_EQ(runtime().countWithTag("Animal"), n);
+      // The beasts see the hunter from their spawn points and come for him over the mesh.
+      SceneObject* first1 = runtime().find(std::string(names[a]) + " 1");
+      ASSERT_NE(first1, nullptr);
+      const Vec3 hunter = runtime().findWithTag("Player")->transform().position();
+      const float before = glm::length(first1->transform().position() - hunter);
+      frames(60);
+      if (a >= 2) {
+        EXPECT_LT(glm::length(first1->transform().position() - hunter), before - 2.0f);
+      }
+      for (int k = 1; k <= n; ++k) {
+        SceneObject* beast = runtime().find(std::string(names[a]) + " " + std::to_string(k));
+        ASSERT_NE(beast, nullptr);
+        EXPECT_EQ(beast->get<QuarryTarget>(), nullptr);  // no stand-in left
+        const bool walker = a >= 2;
+        EXPECT_EQ(beast->get<creeper>() != nullptr, walker);
+        EXPECT_EQ(beast->get<Roaming>() != nullptr, !walker);
+        Transform* hide = beast->transform().child("Hide");
+        ASSERT_NE(hide, nullptr);
+        EXPECT_TRUE(hide->object().sendUpwards(msg::Damage, 1000.0f));
+      }
+      frames(3);
+      EXPECT_EQ(runtime().countWithTag("Animal"), 0);
+      if (GameOverLevelCompleted* g = first<GameOverLevelCompleted>()) {
+        EXPECT_TRUE(g->isLevelCompleted);
+        EXPECT_EQ(read(std::string("Animal") + std::to_string(a) + "DayL3"), 1);
+      } else {
+        EXPECT_TRUE(first<SixLevelHunt>()->won);
+        EXPECT_EQ(read(std::string("Animal") + std::to_string(a) + "NightL3"), 1);
+      }
+    }
   }
 }
 
@@ -299,6 +357,40 @@ TEST_F(ClassicHunt, ForestTimeUpEndsTheHuntWithoutRecordingIt) {
   EXPECT_TRUE(six->ended);
   EXPECT_FALSE(six->won);
   EXPECT_FALSE(store().hasKey("Animal0NightL2"));
+}
+
+// Bears and wolves bite: a hunter they kill ends either hunt as lost at once, with no video offer
+// and nothing recorded, whatever time is left.
+TEST_F(ClassicHunt, AHunterKilledByTheBeastsLosesTheHunt) {
+  put("index", 2);
+  put("Level", 8);
+  for (const char* sceneName : {"ClassicHunt", "Forest"}) {
+    SCOPED_TRACE(sceneName);
+    open(sceneName);
+    SceneObject* hunter = runtime().findWithTag("Player");
+    ASSERT_NE(hunter, nullptr);
+    frames(30);
+    EXPECT_TRUE(hunter->send(msg::Damage, 5000.0f));
+    frames(3);
+    EXPECT_EQ(runtime().findWithTag("Player"), nullptr);
+    EXPECT_EQ(runtime().countWithTag("Animal"), 2);
+    if (GameOverLevelCompleted* g = first<GameOverLevelCompleted>()) {
+      EXPECT_TRUE(g->isGameOver);
+      EXPECT_FALSE(g->isReward);
+      EXPECT_TRUE(shown(g->GameOverPanel));
+      EXPECT_FALSE(shown(g->GamePanel));
+      EXPECT_GT(g->totalTime, 50.0f);
+    } else {
+      SixLevelHunt* six = first<SixLevelHunt>();
+      EXPECT_TRUE(six->ended);
+      EXPECT_FALSE(six->won);
+      EXPECT_TRUE(shown(six->endPanel));
+      EXPECT_EQ(six->resultLabel->get<ui::Text>()->text, "HUNTER DOWN");
+    }
+  }
+  EXPECT_FALSE(store().hasKey("Animal2NightL1"));
+  EXPECT_FALSE(store().hasKey("Animal2NightL2"));
+  EXPECT_EQ(DataCentre::Coins, 1000);
 }
 
 }  // namespace

@@ -2,15 +2,13 @@
 // through the game's command line: every error names the file, the object and the field, and a
 // request that fails leaves the running scene as it was.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
 
+#include "GameRunner.h"
 #include "TestSupport.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Runtime.h"
@@ -273,22 +271,10 @@ TEST_F(UnknownScene, NameOrIndexOutsideTheBuildListIsRefused) {
 }
 
 #ifdef SKYHUNT_GAME_BINARY
-struct GameRun {
-  int code;
-  std::string output;
-};
+using skytest::GameRun;
 
 // Runs the game through the shell with `env` assignments in front of it.
-GameRun runGame(const std::string& env, const std::string& args) {
-  const std::string cmd = env + "'" + SKYHUNT_GAME_BINARY + "' " + args + " 2>&1";
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return {-1, "cannot start " + cmd};
-  std::string out;
-  std::array<char, 4096> buf;
-  for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
-  const int status = ::pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+GameRun runGame(const std::string& env, const std::string& args) { return skytest::runGameLine(env, args); }
 
 // The command line refuses a broken start scene with a non-zero exit and the file, object and
 // field in its message; the game's own components are used, as the executable holds no others.

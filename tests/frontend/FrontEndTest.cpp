@@ -321,6 +321,34 @@ TEST_F(FrontEnd, LevelSelectionOpensOnTheNewestOpenLevelAndStartsOnlyOpenLevels)
   EXPECT_EQ(runtime().scenes().activeName(), "ForestEnv03");
 }
 
+// Pressed as a player presses them: a locked card beside the middle only comes to the middle, and
+// there it cannot be pressed; an open card beside it comes to the middle and starts on a second press.
+TEST_F(FrontEnd, ALockedLevelCardComesToTheMiddleButNeverStartsItsLevel) {
+  loadMenu();
+  DataCentre::EnvID = 1;
+  DataCentre::BirdID_Env01 = 1;
+  one<LevelSelectionController>()->object().setActive(true);
+  frames(2);
+  auto* view = runtime().find("LevelsBird01")->getInChildren<ui::CarouselView>();
+  ASSERT_EQ(view->centerIndex(), 0);
+  press("Level 2");
+  frames(60);
+  EXPECT_EQ(view->centerIndex(), 1);
+  EXPECT_FALSE(white(item("Level 2")));
+  EXPECT_FALSE(item("Level 2")->uButton->canInteract());
+  press("Level 2");
+  frames(3);
+  EXPECT_EQ(runtime().scenes().activeName(), "MainMenu");
+  EXPECT_FALSE(std::filesystem::exists(data_->path() / "a.bin"));  // nothing recorded or saved
+  press("Level 1");
+  frames(60);
+  EXPECT_EQ(view->centerIndex(), 0);
+  EXPECT_EQ(runtime().scenes().activeName(), "MainMenu");
+  press("Level 1");
+  frames(3);
+  EXPECT_EQ(runtime().scenes().activeName(), "Testing");
+}
+
 TEST_F(FrontEnd, LevelFourOfEnvironmentTwoIsStoredAsFour) {
   DataCentre::UnlockCrowBird_Environment02.fill(true);
   loadMenu();
@@ -338,17 +366,26 @@ TEST_F(FrontEnd, LevelCaptionsSayTapToPlayOrLocked) {
   DataCentre::BirdID_Env01 = 1;
   one<LevelSelectionController>()->object().setActive(true);
   frames(2);
-  auto caption = [&](const std::string& level) {
-    return runtime()
-        .find("LevelsBird01")
-        ->transform()
-        .find("Levels/" + level + "/Caption")
-        ->object()
-        .get<ui::Text>()
-        ->text;
+  // Each card's caption is named after it, so a script can print it ("Level 2 Lock").
+  auto part = [&](const std::string& level, const std::string& name) -> SceneObject* {
+    Transform* t = runtime().find("LevelsBird01")->transform().find("Levels/" + level + "/" + name);
+    return t ? &t->object() : nullptr;
   };
-  EXPECT_EQ(caption("Level 1"), "Tap to Play");
-  EXPECT_EQ(caption("Level 2"), "Locked");
+  for (const char* level : {"Level 1", "Level 2"}) ASSERT_NE(part(level, std::string(level) + " Lock"), nullptr);
+  const ui::Text* open = part("Level 1", "Level 1 Lock")->get<ui::Text>();
+  const ui::Text* shut = part("Level 2", "Level 2 Lock")->get<ui::Text>();
+  EXPECT_EQ(open->text, "Tap to Play");
+  EXPECT_EQ(shut->text, "Locked");
+  // A locked card shows its lock picture and a caption in the lock's colour; an open one neither.
+  EXPECT_FALSE(part("Level 1", "Lock")->ownActive());
+  EXPECT_TRUE(part("Level 2", "Lock")->ownActive());
+  EXPECT_NE(open->color, shut->color);
+  // Opened while the screen shows it, the card follows on the next frame.
+  DataCentre::UnlockCrowBird_Environment01[1] = true;
+  frames(1);
+  EXPECT_EQ(shut->text, "Tap to Play");
+  EXPECT_EQ(shut->color, open->color);
+  EXPECT_FALSE(part("Level 2", "Lock")->ownActive());
 }
 
 // Every entry's id fits the table its role reads, and each row of entries covers its table once;

@@ -3,12 +3,12 @@
 // The quarry are downed by the names of their spawned copies ("Crow 1", ...).
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "GameRunner.h"
 #include "TestSupport.h"
 #include "framework/MenuManager.h"
 #include "hunt/HuntScreens.h"
@@ -25,17 +25,7 @@ namespace {
 
 #ifdef SKYHUNT_GAME_BINARY
 // Runs the game with `args`; returns its standard output and error.
-std::string game(const std::string& args) {
-  const std::string cmd = std::string("'") + SKYHUNT_GAME_BINARY + "' " + args + " 2>&1";
-  FILE* p = ::popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  while (p && std::fgets(buf, sizeof buf, p)) out += buf;
-  if (p) {
-    EXPECT_EQ(::pclose(p), 0) << cmd << "\n" << out;
-  }
-  return out;
-}
+std::string game(const std::string& args) { return skytest::gameOutput(args); }
 
 std::string fileText(const std::string& path) {
   std::ifstream f(path);
@@ -77,23 +67,30 @@ TEST_F(HuntChecks, CrowLevelOneWonPaysOpensTheNextLevelAndNextLeadsToTheLevelSel
   EXPECT_TRUE(has(s, "UnlockCrowBird_Environment012\tSystem.Boolean\tFalse"));
 }
 
-// The bird line end to end on screen presses: logo, splash, main menu, environment 1, the Crow,
-// level 1, the hunt won, and Next back to the level selection, now open at level 2.
-TEST_F(HuntChecks, FromTheLogoToAWonHuntAndBackToTheLevelSelectionOnPressesAlone) {
-  const std::string out = playFromLogo("menu_hunt_and_back.txt", 12);
+// Scene names in the order they became active, from a run's standard output.
+std::vector<std::string> scenesOf(const std::string& out) {
   std::vector<std::string> scenes;
   std::istringstream in(out);
   for (std::string line; std::getline(in, line);)
     if (line.rfind("[scene] \"", 0) == 0) scenes.push_back(line.substr(9, line.find('"', 9) - 9));
-  EXPECT_EQ(scenes, (std::vector<std::string>{"Logo", "Splash", "MainMenu", "Testing", "MainMenu"})) << out;
+  return scenes;
+}
+
+// What crow_level1_and_back.txt shows, whichever environment it is played in: the level
+// selection on level 1 before the hunt, the hunt paused, resumed and won, and Next back to the
+// level selection, now on level 2. `hunt` names the environment's hunt scene; `coins` the balance
+// after the win.
+void expectCrowLevelOneWonAndBack(const std::string& out, const std::string& hunt, const std::string& coins) {
   EXPECT_EQ(out.find("UI: "), std::string::npos) << out;  // every press found its button
   const char* const white = "RawImage.color = [1, 1, 1, 1]";
   const char* const grey = "RawImage.color = [0.45, 0.45, 0.45, 1]";
   // Before the hunt the level selection opens on level 1; no quarry is downed by the menus.
-  const std::size_t hunt = out.find("[scene] \"Testing\"");
-  ASSERT_NE(hunt, std::string::npos);
-  EXPECT_LT(out.find(std::string("print: Level 1 ") + white), hunt);
-  EXPECT_LT(out.find(std::string("print: Level 2 ") + grey), hunt);
+  const std::size_t start = out.find("[scene] \"" + hunt + "\"");
+  ASSERT_NE(start, std::string::npos) << out;
+  EXPECT_LT(out.find(std::string("print: Level 1 ") + white), start);
+  EXPECT_LT(out.find(std::string("print: Level 2 ") + grey), start);
+  EXPECT_LT(out.find("print: Level 1 Lock = \"Tap to Play\""), start);
+  EXPECT_LT(out.find("print: Level 2 Lock = \"Locked\""), start);
   // The menu scene's manager serves the hunt: the pause opens, holds the clock and Resume closes it.
   EXPECT_TRUE(has(out, "print: PauseTitle = \"PAUSED\""));
   EXPECT_TRUE(has(out, "print: PauseTitle: no active object named 'PauseTitle'"));
@@ -105,16 +102,52 @@ TEST_F(HuntChecks, FromTheLogoToAWonHuntAndBackToTheLevelSelectionOnPressesAlone
   EXPECT_EQ(clock[0], clock[1]);
   EXPECT_TRUE(has(out, "print: GameMaster GameMaster.currentAnimals = 4"));
   EXPECT_TRUE(has(out, "print: GameMaster GameMaster.currentAnimals = 0"));
-  EXPECT_TRUE(has(out, "print: CompleteCoins = \"1130\""));
-  // After Next: the level selection of the menu scene, on level 2.
+  EXPECT_TRUE(has(out, "print: CompleteCoins = \"" + coins + "\""));
+  // After Next: the level selection of the menu scene, on level 2, now open; level 3 still locked.
   const std::size_t back = out.rfind("[scene] \"MainMenu\"");
+  EXPECT_GT(back, start);
   EXPECT_GT(out.find("print: LevelSelectionTitle = \"Choose a level\""), back);
-  EXPECT_GT(out.find(std::string("print: Level 2 ") + white, hunt), back);
-  EXPECT_GT(out.find(std::string("print: Level 1 ") + grey, hunt), back);
-  EXPECT_TRUE(has(out, "print: Coins Value = \"1130\""));
+  EXPECT_GT(out.find(std::string("print: Level 2 ") + white, start), back);
+  EXPECT_GT(out.find(std::string("print: Level 1 ") + grey, start), back);
+  EXPECT_GT(out.find("print: Level 2 Lock = \"Tap to Play\"", start), back);
+  EXPECT_GT(out.find("print: Level 3 Lock = \"Locked\"", start), back);
+  EXPECT_TRUE(has(out, "print: Coins Value = \"" + coins + "\""));
+}
+
+// The bird line end to end on screen presses: logo, splash, main menu, environment 1, the Crow,
+// level 1, the hunt won, and Next back to the level selection, now open at level 2.
+TEST_F(HuntChecks, FromTheLogoToAWonHuntAndBackToTheLevelSelectionOnPressesAlone) {
+  const std::string out = playFromLogo("menu_hunt_and_back.txt", 12);
+  EXPECT_EQ(scenesOf(out), (std::vector<std::string>{"Logo", "Splash", "MainMenu", "Testing", "MainMenu"})) << out;
+  expectCrowLevelOneWonAndBack(out, "Testing", "1130");
   const std::string s = save();
   EXPECT_TRUE(has(s, "UnlockCrowBird_Environment011\tSystem.Boolean\tTrue")) << s;
   EXPECT_TRUE(has(s, "UnlockCrowBird_Environment012\tSystem.Boolean\tFalse"));
+}
+
+// The second environment, opened as a player opens it (the Sparrow's tenth level of the first
+// won), then the same way on presses alone: its card, its Crow, level 1 in its own hunt scene, and
+// back to its level selection with level 2 open, the first environment's Crow untouched.
+TEST_F(HuntChecks, TheSecondEnvironmentOnceOpenLeadsToItsOwnHuntAndBack) {
+  const std::string opened = play("1:7:9", "hunt_sparrow_last.txt", 8);
+  EXPECT_TRUE(has(opened, "print: GameMaster GameMaster.currentAnimals = 0")) << opened;
+  EXPECT_TRUE(has(opened,
+                  "print: LastLevelText = \"You have completed all levels of Bird in First Desert! Now Start 2nd "
+                  "Desert Hunting!\""));
+  // Next after the last level leads to the main menu, which opens on the second environment.
+  EXPECT_TRUE(has(opened, "print: Environment 2 RawImage.color = [1, 1, 1, 1]")) << opened;
+  const std::string before = save();
+  ASSERT_TRUE(has(before, "UnlockEnvironment1\tSystem.Boolean\tTrue")) << before;
+  EXPECT_TRUE(has(before, "UnlockEnvironment2\tSystem.Boolean\tFalse"));
+  EXPECT_TRUE(has(before, "Coins\tSystem.Int32\t1330"));  // 250 + 80 for the tenth level
+
+  const std::string out = playFromLogo("menu_env2_hunt_and_back.txt", 12);
+  EXPECT_EQ(scenesOf(out), (std::vector<std::string>{"Logo", "Splash", "MainMenu", "ForestEnv02", "MainMenu"})) << out;
+  expectCrowLevelOneWonAndBack(out, "ForestEnv02", "1460");
+  const std::string s = save();
+  EXPECT_TRUE(has(s, "UnlockCrowBird_Environment021\tSystem.Boolean\tTrue")) << s;
+  EXPECT_TRUE(has(s, "UnlockCrowBird_Environment022\tSystem.Boolean\tFalse"));
+  EXPECT_TRUE(has(s, "UnlockCrowBird_Environment011\tSystem.Boolean\tFalse"));
 }
 
 // The two lines share one balance: a won bird hunt's coins show on the bird main menu, on the
@@ -134,6 +167,54 @@ TEST_F(HuntChecks, TheClassicMenuAndBackShowTheSameCoinBalance) {
                        "print: Coins Value = \"1130\"", "print: Environment 1 = \"Pine Clearing\""}))
       << out;
   EXPECT_EQ(out.find("UI: "), std::string::npos) << out;
+}
+
+// The classic line end to end for a fresh player, on screen presses from the bird main menu: the
+// classic menu, the bear by night, level 1, the weapon screen, the hunt with real bears downed by
+// the names of their spawned copies, the completion and its coins, and back on the bear's night
+// levels the lock over level 2 is gone (its button leads on to the weapon screen again).
+TEST_F(HuntChecks, FromTheBirdMenuTheBearByNightLevelOneIsWonPaidAndOpensLevelTwo) {
+  const std::string out = game("--headless --scene MainMenu --seconds 12 --data-dir '" + dir_.str() + "' --script '" +
+                               skytest::projectScenesDir() + "/scripts/classic_from_main_menu.txt'");
+  std::vector<std::string> order;
+  float limitLeft = -1;  // the classic clock a second into the hunt: the driver's 60 s of level 1
+  const std::string clock = "print: GameMaster GameOverLevelCompleted.totalTime = ";
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(clock, 0) == 0)
+      limitLeft = std::stof(line.substr(clock.size()));
+    else if (line.rfind("[scene] ", 0) == 0 || line.rfind("print: ", 0) == 0)
+      order.push_back(line.substr(0, line.find(" build")));
+  }
+  EXPECT_GT(limitLeft, 58.5f);
+  EXPECT_LT(limitLeft, 59.5f);
+  EXPECT_EQ(order, (std::vector<std::string>{
+                       "[scene] \"MainMenu\"",
+                       "print: Coins Value = \"1000\"",
+                       "[scene] \"Menu\"",
+                       "[scene] \"AnimalSelection\"",
+                       "[scene] \"LevelSelection\"",
+                       "[scene] \"WeaponSelection\"",
+                       "print: Weapon Coins = \"1000\"",
+                       "[scene] \"ClassicHunt\"",
+                       "print: GameMaster ClassicQuarry.spawned = 2",
+                       "print: GameMaster GameOverLevelCompleted.isLevelCompleted = true",
+                       "print: CompleteCoinsLabel = \"Level Complete Gifted Coins: 50\"",
+                       "print: Coins Value = \"1050\"",
+                       "[scene] \"Menu\"",
+                       "[scene] \"AnimalSelection\"",
+                       "[scene] \"LevelSelection\"",
+                       "print: NightLock2: no active object named 'NightLock2'",
+                       "print: NightLock3 = \"LOCKED\"",
+                       "[scene] \"WeaponSelection\"",
+                       "print: Weapon Coins = \"1050\"",
+                   }))
+      << out;
+  EXPECT_EQ(out.find("UI: "), std::string::npos) << out;  // every press found its button
+  EXPECT_TRUE(has(save(), "Coins\tSystem.Int32\t1050"));
+  const std::string prefs = fileText(dir_.str() + "/prefs.json");
+  EXPECT_NE(prefs.find("\"Animal2NightL1\": 1"), std::string::npos) << prefs;
+  EXPECT_NE(prefs.find("\"LevelN\": 2"), std::string::npos) << prefs;  // level 2 pressed
 }
 
 TEST_F(HuntChecks, OwlLastLevelWonOpensTheSparrowAndShowsTheOwlMessage) {

@@ -4,11 +4,11 @@
 // started again later with its clock set by --now.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "GameRunner.h"
 #include "TestSupport.h"
 #include "platform/device/DataDir.h"
 #include "platform/store/EngineStore.h"
@@ -20,17 +20,7 @@ using namespace sky;
 namespace {
 
 #ifdef SKYHUNT_GAME_BINARY
-std::string run(const std::string& args) {
-  const std::string cmd = std::string("'") + SKYHUNT_GAME_BINARY + "' " + args + " 2>&1";
-  FILE* p = ::popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  while (p && std::fgets(buf, sizeof buf, p)) out += buf;
-  if (p) {
-    EXPECT_EQ(::pclose(p), 0) << cmd << "\n" << out;
-  }
-  return out;
-}
+std::string run(const std::string& args) { return skytest::gameOutput(args); }
 
 bool has(const std::string& text, const std::string& line) { return text.find(line + "\n") != std::string::npos; }
 

@@ -66,6 +66,11 @@ constexpr const char* kMenu = R"({"objects": [
                                         {"type": "Slider", "value": 0.7}]},
        {"name": "List", "components": [{"type": "UIRect", "position": [0, -150], "size": [460, 18]},
                                        {"type": "Scrollbar", "value": 0.3, "size": 0.25}]}]},
+    {"name": "Kept", "components": [{"type": "UIRect", "anchorMin": [0, 0.5], "anchorMax": [0, 0.5], "pivot": [0, 0.5],
+                                     "position": [24, 0], "size": [200, 70]},
+                                    {"type": "Image", "sprite": "button", "color": "#3fae55"},
+                                    {"type": "Button", "interactable": false, "fadeWhenOff": false}],
+     "children": [{"name": "KeptLabel", "components": [{"type": "Text", "text": "Play", "fontSize": 34, "alignment": "centre"}]}]},
     {"name": "Notes", "components": [{"type": "UIRect", "anchorMin": [1, 0.5], "anchorMax": [1, 0.5], "pivot": [1, 0.5],
                                       "position": [-24, 0], "size": [300, 170]},
                                      {"type": "Text", "wrap": true, "fontSize": 20, "alignment": "bottomRight",
@@ -256,6 +261,9 @@ TEST_P(UIScreenshots, MenuShowsEveryWidgetLegibly) {
   EXPECT_GT(whitePixels(img, play), static_cast<int>(250 * s * s)) << "no label on the play button";
   EXPECT_GT(whitePixels(img, shop), static_cast<int>(400 * s * s));
   EXPECT_LT(whitePixels(img, locked), whitePixels(img, play) / 10) << "a switched-off button's label is dimmed";
+  // One that shows its own state (a locked card) is drawn as it is, its label as bright as Play's.
+  const Rect kept = rectOf(*ui_, "Kept");
+  EXPECT_GT(whitePixels(img, kept), whitePixels(img, play) * 3 / 4) << "a kept look is not dimmed";
   const auto green = [](int red, int g, int blue) { return g > red + 60 && g > blue + 40; };
   EXPECT_GT(count(img, play, green), static_cast<int>(play.width * play.height * 0.5f));
   // Brightness beside the label, left of any icon.

@@ -321,4 +321,19 @@ TEST(FastStoreText, ReadsAsTheFileReadersDo) {
 }
 
 }  // namespace
+// Two saves pasted together leave a byte-order mark in front of a key in the middle of the text.
+// It is no part of the key: the key reads the same whether it comes first or not, so what the game
+// writes reads back as written.
+TEST(FastStoreText, MarkInFrontOfALaterKeyIsNotPartOfIt) {
+  Log::setQuiet(true);
+  const auto store = FastStore::parse(
+      "Broken ; \xEF\xBB\xBF"
+      "Coins : 5 : System.Int32 ; \xEF\xBB\xBF\n \xEF\xBB\xBFSOUND : 1 : System.Single");
+  EXPECT_EQ(store->getInt("Coins", 0), 5);
+  EXPECT_EQ(store->getFloat("SOUND", 0.0f), 1.0f);
+  const std::string written = store->serialize();
+  EXPECT_EQ(written, "Coins : 5 : System.Int32 ; SOUND : 1 : System.Single");
+  EXPECT_EQ(FastStore::parse(written)->serialize(), written);
+}
+
 }  // namespace sky

@@ -84,6 +84,8 @@ TEST(ScriptParse, ABadLineNamesTheFileAndTheLine) {
       {"2 key -3", "'-3' is not a key code"},
       {"2 look 1", "'look' is written: <time> look <x> <y>"},
       {"2 call Hud", "'call' is written"},
+      {"2 call Hud .Fire", "'.Fire' is not written Component.operation"},
+      {"2 include", "'include' is written: <time> include <file>"},
       {"2 press \"Play", "a quote is not closed"},
   };
   for (const Case& c : cases) {
@@ -133,6 +135,15 @@ const bool registered = registerComponent<ScriptTarget>("TestScriptTarget", [](a
   t.op("Clicked", &ScriptTarget::Clicked).op("SetLevel", &ScriptTarget::SetLevel).op("SetName", &ScriptTarget::SetName);
 });
 
+// A second answer to SetLevel on the same object, for calls that name their component.
+class SecondTarget : public Component {
+ public:
+  std::vector<std::string> calls;
+  void SetLevel(int n) { calls.push_back("second SetLevel " + std::to_string(n)); }
+};
+const bool secondRegistered =
+    registerComponent<SecondTarget>("TestSecondTarget", [](auto& t) { t.op("SetLevel", &SecondTarget::SetLevel); });
+
 class ScriptRun : public skytest::RuntimeTest {
  protected:
   void SetUp() override {
@@ -181,6 +192,47 @@ TEST_F(ScriptRun, CommandsRunAtTheFirstFrameThatBeginsAtOrAfterTheirTime) {
   runFor(0.1);
   EXPECT_TRUE(script->finished());
   EXPECT_TRUE(runtime().system<Controls>()->button("Jump"));
+}
+
+TEST_F(ScriptRun, ACallNamingItsComponentReachesThatComponentOnly) {
+  auto* second = target->object().add<SecondTarget>();
+  script->loadText(
+      "0.1 call Target SetLevel 1\n"
+      "0.1 call Target TestSecondTarget.SetLevel 2\n"
+      "0.1 call Target TestScriptTarget.SetLevel 3\n"
+      "0.1 call Target Nothing.SetLevel 4\n");
+  runFor(0.2);
+  EXPECT_EQ(target->calls, (std::vector<std::string>{"SetLevel 1", "SetLevel 3"}));
+  EXPECT_EQ(second->calls, (std::vector<std::string>{"second SetLevel 2"}));
+  EXPECT_TRUE(log_.contains("script: 'Target' has no Nothing"));
+}
+
+// Scripts share their common parts: an included file's commands are timed from the include's
+// time, read beside the including script, and fall due among the lines that follow it.
+TEST_F(ScriptRun, AnIncludedFilePlaysFromTheIncludesTimeAmongTheLinesAfterIt) {
+  skytest::TempDir dir;
+  dir.write("part.txt", "0 call Target SetLevel 2\n0.5 call Target SetLevel 4\n");
+  dir.write("main.txt", "0.2 call Target SetLevel 1\n0.4 include part.txt\n0.6 call Target SetLevel 3\n");
+  script->load(dir.str() + "/main.txt");
+  EXPECT_EQ(script->pending(), 4u);
+  runFor(0.85);
+  EXPECT_EQ(target->calls, (std::vector<std::string>{"SetLevel 1", "SetLevel 2", "SetLevel 3"}));
+  runFor(0.1);
+  EXPECT_EQ(target->calls.back(), "SetLevel 4");  // due at 0.4 + 0.5 s
+  // A missing part names the line that includes it; a file that includes itself is refused.
+  dir.write("lost.txt", "0 call Target SetLevel 1\n1 include nowhere.txt\n");
+  dir.write("loop.txt", "0 include loop.txt\n");
+  const std::vector<std::pair<std::string, std::string>> bad = {
+      {"lost.txt", "lost.txt:2: " + dir.str() + "/nowhere.txt: cannot be read"},
+      {"loop.txt", "includes nest deeper than 8"}};
+  for (const auto& [file, message] : bad) {
+    try {
+      script->load(dir.str() + "/" + file);
+      ADD_FAILURE() << file << " accepted";
+    } catch (const ScriptError& e) {
+      EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+    }
+  }
 }
 
 // Fields of every kind a scene file sets, to be printed.

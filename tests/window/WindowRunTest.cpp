@@ -4,10 +4,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -15,16 +13,14 @@
 #include <set>
 #include <string>
 
+#include "GameRunner.h"
 #include "TestSupport.h"
 #include "platform/render/Image.h"
 
 namespace sky {
 namespace {
 
-struct GameRun {
-  int exitCode = -1;
-  std::string output;  // stdout and stderr
-};
+using skytest::GameRun;
 
 bool haveXvfb() { return std::system("command -v xvfb-run > /dev/null 2>&1") == 0; }
 
@@ -38,14 +34,7 @@ GameRun runGame(const std::string& args) {
   if (lock >= 0) flock(lock, LOCK_EX);
   GameRun run;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    run = GameRun{};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) break;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run = skytest::runShell(command);
     if (run.output.find("Xvfb failed to start") == std::string::npos) break;
   }
   if (lock >= 0) close(lock);  // also lets go of the lock
@@ -81,7 +70,7 @@ class WindowRun : public ::testing::Test {
 TEST_F(WindowRun, StartsAtTheLogoAndReachesTheMainMenu) {
   // 200 frames of 1/60 s: the logo's and the splash's 1.2 s each, then the menu.
   const GameRun run = runGame(base() + " --screenshot '" + shot("menu.png") + "' --frames 200");
-  ASSERT_EQ(run.exitCode, 0) << run.output;
+  ASSERT_EQ(run.code, 0) << run.output;
   const std::size_t logo = run.output.find("[scene] \"Logo\"");
   const std::size_t splash = run.output.find("[scene] \"Splash\"");
   const std::size_t menu = run.output.find("[scene] \"MainMenu\"");
@@ -107,7 +96,7 @@ TEST_F(WindowRun, HuntPictureIsDrawnInFewCallsAtPhoneSize) {
     SCOPED_TRACE(start);
     const GameRun run =
         runGame(base() + " " + start + " --size 2400x1080 --stats --screenshot '" + shot("hunt.png") + "' --frames 30");
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_EQ(run.code, 0) << run.output;
     Image image;
     std::string error;
     ASSERT_TRUE(readImage(shot("hunt.png"), image, &error)) << error;
@@ -145,7 +134,7 @@ TEST_F(WindowRun, TheSameSeedRepeatsARunAndAnotherChangesWhatIsRandom) {
   const auto picture = [&](int seed, const char* name) {
     const GameRun run = runGame(base() + " --hunt 1:1:0 --seed " + std::to_string(seed) + " --script '" +
                                 shot("ground.txt") + "' --screenshot '" + shot(name) + "' --frames 40");
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.code, 0) << run.output;
     Image image;
     std::string error;
     EXPECT_TRUE(readImage(shot(name), image, &error)) << error;
@@ -160,7 +149,7 @@ TEST_F(WindowRun, TheSameSeedRepeatsARunAndAnotherChangesWhatIsRandom) {
 TEST_F(WindowRun, AScreenshotThatCannotBeWrittenFailsNamingTheFile) {
   const std::string path = shot("no-such-folder/out.png");
   const GameRun run = runGame(base() + " --scene RenderDemo --screenshot '" + path + "' --frames 2");
-  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_EQ(run.code, 1) << run.output;
   EXPECT_NE(run.output.find(path), std::string::npos) << run.output;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/input/ScriptedInput.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -172,10 +173,13 @@ std::vector<ScriptCommand> parseScript(std::string_view text, const std::string&
       c.x = number(w[2]);
       c.y = number(w[3]);
     } else if (verb == "call") {
-      if (w.size() != 4 && w.size() != 5) fail("'call' is written: <time> call <object> <operation> [argument]");
+      if (w.size() != 4 && w.size() != 5)
+        fail("'call' is written: <time> call <object> [Component.]<operation> [argument]");
       c.kind = ScriptCommand::Kind::Call;
       c.name = w[2];
       c.op = w[3];
+      if (const auto dot = c.op.find('.'); dot != std::string::npos && (dot == 0 || dot + 1 == c.op.size()))
+        fail("'" + c.op + "' is not written Component.operation");
       // A quoted argument stays a string even when it reads as a number.
       if (w.size() == 5) c.arg = toArg(w[4], split[4].quoted);
     } else if (verb == "print") {
@@ -199,9 +203,13 @@ std::vector<ScriptCommand> parseScript(std::string_view text, const std::string&
       if (w.size() < 3) fail("'loadout' is written: <time> loadout <gun> [gun...]");
       c.kind = ScriptCommand::Kind::Loadout;
       c.guns.assign(w.begin() + 2, w.end());
+    } else if (verb == "include") {
+      need(3, "include <file>");
+      c.kind = ScriptCommand::Kind::Include;
+      c.name = w[2];
     } else {
       fail("unknown command '" + verb +
-           "' (press, down, up, axis, hold, release, tap, key, look, call, print, now, loadout, end)");
+           "' (press, down, up, axis, hold, release, tap, key, look, call, print, now, loadout, include, end)");
     }
     std::string shown;
     for (std::size_t i = 1; i < w.size(); ++i) {
@@ -214,18 +222,63 @@ std::vector<ScriptCommand> parseScript(std::string_view text, const std::string&
   return out;
 }
 
-void ScriptedInput::load(const std::string& path) {
+namespace {
+
+// Scripts may include each other; deeper than this is a loop.
+constexpr int kMaxIncludeDepth = 8;
+
+std::string readScriptFile(const std::string& path) {
   // A folder would read as an empty script with no commands.
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) throw ScriptError(printable(path) + ": is a folder, not a script file");
   // Scripted runs that ship with the game are read where the scenes are (a folder, or the copy built in).
   const std::optional<std::string> text = GameFiles::read(path);
   if (!text) throw ScriptError(printable(path) + ": cannot be read");
-  loadText(*text, path);
+  return *text;
 }
 
+// An included file is named from the folder of the script that includes it.
+std::string besideScript(const std::string& script, const std::string& name) {
+  if (name.starts_with('/') || GameFiles::isEmbedded(name)) return name;
+  const std::size_t slash = script.rfind('/');
+  return slash == std::string::npos ? name : script.substr(0, slash + 1) + name;
+}
+
+// Puts each included file's commands in place of its `include`, timed from the include's time.
+std::vector<ScriptCommand> expandIncludes(std::vector<ScriptCommand> commands, const std::string& file, int depth) {
+  std::vector<ScriptCommand> out;
+  for (ScriptCommand& c : commands) {
+    if (c.kind != ScriptCommand::Kind::Include) {
+      out.push_back(std::move(c));
+      continue;
+    }
+    const std::string where = printable(file + ":" + std::to_string(c.line) + ": ");
+    if (depth >= kMaxIncludeDepth)
+      throw ScriptError(where + "includes nest deeper than " + std::to_string(kMaxIncludeDepth) + " (a loop?)");
+    const std::string path = besideScript(file, c.name);
+    std::vector<ScriptCommand> inner;
+    try {
+      inner = expandIncludes(parseScript(readScriptFile(path), path), path, depth + 1);
+    } catch (const ScriptError& e) {
+      throw ScriptError(where + e.what());
+    }
+    for (ScriptCommand& ic : inner) {
+      ic.time += c.time;
+      out.push_back(std::move(ic));
+    }
+  }
+  // The lines after an include may fall due among the included ones.
+  std::stable_sort(out.begin(), out.end(),
+                   [](const ScriptCommand& a, const ScriptCommand& b) { return a.time < b.time; });
+  return out;
+}
+
+}  // namespace
+
+void ScriptedInput::load(const std::string& path) { loadText(readScriptFile(path), path); }
+
 void ScriptedInput::loadText(std::string_view text, const std::string& file) {
-  commands_ = parseScript(text, file);
+  commands_ = expandIncludes(parseScript(text, file), file, 0);
   next_ = 0;
 }
 
@@ -377,6 +430,15 @@ void ScriptedInput::apply(const ScriptCommand& c) {
       b.target = ObjectRef(o);
       b.call = c.op;
       b.arg = c.arg;
+      // "DamageManager.Damage" reaches that component only, where several answer to the name.
+      if (const auto dot = c.op.find('.'); dot != std::string::npos) {
+        b.component = c.op.substr(0, dot);
+        b.call = c.op.substr(dot + 1);
+        if (!TypeInfo::find(b.component)) {
+          Log::warning("script: '" + c.name + "' has no " + b.component);
+          break;
+        }
+      }
       if (!b.invoke()) Log::warning("script: '" + c.name + "' has no operation " + c.op + " for that argument");
       break;
     }
@@ -395,6 +457,10 @@ void ScriptedInput::apply(const ScriptCommand& c) {
         onLoadout(c.guns);
       else
         Log::warning("script: nothing hands out a loadout in this run");
+      break;
+    case ScriptCommand::Kind::Include:
+      // Only a script file includes another, when it is loaded.
+      Log::warning("script: '" + c.text + "' includes nothing while the run goes");
       break;
   }
 }

@@ -19,10 +19,14 @@
 //   3.0  look 10 -5              # "Mouse X" 10 and "Mouse Y" -5 for one frame
 //   4.0  call Hud FirePressed    # run the operation FirePressed of the object named Hud
 //   4.5  call Menu SetLevel 3    # ... with an argument: a number, true/false or a "string"
+//   4.6  call Crow DamageManager.Damage 100   # ... of that component only (the first one that
+//                                # has the operation otherwise)
 //   5.0  print TimeLabel         # log the label's text: print: TimeLabel = "00:55"
 //   5.0  print GameMaster GameMaster.currentGameTime   # log a field: print: ... = 55
 //   0    now 2026-12-25T19:30:00  # the local date and time the run sees from here on
 //   0    loadout AK47 Pistol     # the guns the next hunt hands out (the first one in hand)
+//   3.0  include menu_part.txt   # play that file's commands timed from 3.0 s on (its times
+//                                # count from here; the name is read beside this script)
 //   9.5  end                     # the run stops after this frame
 //
 // Control names are those of the touch-control layer (Controls.h); the others are checked when
@@ -48,7 +52,7 @@ class ScriptError : public std::runtime_error {
 };
 
 struct ScriptCommand {
-  enum class Kind { Press, Down, Up, Axis, Hold, Release, Tap, Key, Look, Call, Print, Now, Loadout, End };
+  enum class Kind { Press, Down, Up, Axis, Hold, Release, Tap, Key, Look, Call, Print, Now, Loadout, Include, End };
   double time = 0;
   int line = 0;
   Kind kind = Kind::Press;

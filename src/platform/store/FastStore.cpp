@@ -53,6 +53,12 @@ void splitEntries(std::string_view text, OnEntry&& onEntry) {
   if (text.empty()) return;
   auto deliver = [&](std::size_t number, std::vector<std::string>& fields) {
     trimLineBreaks(fields.front(), true);
+    // Saves pasted together keep the mark of each part in front of its first key; it is never
+    // part of a key (and a key written first would lose it on the next read).
+    while (fields.front().starts_with(kByteOrderMark)) {
+      fields.front().erase(0, kByteOrderMark.size());
+      trimLineBreaks(fields.front(), true);
+    }
     trimLineBreaks(fields.back(), false);
     onEntry(number, fields);
   };

@@ -187,7 +187,7 @@ const Button* activeButton(const SceneObject& o) {
 Look lookOf(const SceneObject& o) {
   Look look;
   if (const Button* b = activeButton(o)) {
-    if (!b->canInteract()) {
+    if (!b->canInteract() && b->fadeWhenOff) {
       look.tint = Vec3(0.6f);
       look.alpha = 0.6f;
     } else if (b->held()) {
@@ -196,7 +196,7 @@ Look lookOf(const SceneObject& o) {
   }
   // Labels and icons on a switched-off button fade with it.
   for (const Transform* t = o.transform().parent(); t; t = t->parent())
-    if (const Button* b = activeButton(t->object()); b && !b->canInteract()) {
+    if (const Button* b = activeButton(t->object()); b && !b->canInteract() && b->fadeWhenOff) {
       look.childAlpha = 0.55f;
       break;
     }

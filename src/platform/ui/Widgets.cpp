@@ -236,11 +236,12 @@ const bool registered =
     registerComponent<Image>("Image", [](auto& t) { t.template base<Graphic>().field("sprite", &Image::sprite); }) &&
     registerComponent<RawImage>("RawImage",
                                 [](auto& t) { t.template base<Graphic>().field("texture", &RawImage::texture); }) &&
-    registerAbstract<Selectable>(
-        "Selectable",
-        [](auto& t) {
-          t.field("interactable", &Selectable::interactable).op("SetInteractable", &Selectable::setInteractable);
-        }) &&
+    registerAbstract<Selectable>("Selectable",
+                                 [](auto& t) {
+                                   t.field("interactable", &Selectable::interactable)
+                                       .field("fadeWhenOff", &Selectable::fadeWhenOff)
+                                       .op("SetInteractable", &Selectable::setInteractable);
+                                 }) &&
     registerComponent<Button>("Button",
                               [](auto& t) {
                                 t.template base<Selectable>()

@@ -73,6 +73,9 @@ class RawImage : public Graphic {
 class Selectable : public Component {
  public:
   bool interactable = true;
+  // Drawn faded, with what lies on it, while it cannot be operated. Off for widgets that show
+  // their own state instead (a locked card tints itself and shows its lock, which must stay legible).
+  bool fadeWhenOff = true;
   bool canInteract() const { return interactable && isLive(); }
   void setInteractable(bool on) { interactable = on; }
 };
