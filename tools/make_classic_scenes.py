@@ -435,6 +435,15 @@ def hunt_display(pause_calls):
     return hud
 
 
+def hunt_display_root(hud, oid=None):
+    # The display keeps the bird hunt's own canvas (and its scaling), so its buttons sit where the
+    # touch controls expect them on every screen shape.
+    o = {"name": "Hunt Display", "children": [hud]}
+    if oid:
+        o["id"] = oid
+    return o
+
+
 def world(night_id=True):
     spawns = []
     for i in range(8):
@@ -498,7 +507,7 @@ def classic_hunt_scene():
     return scene("The classic 24-level hunt: the chosen animal, as many as the level asks, by day or night light; the "
                  "time limit is the driver's time table at the stored level. Every animal down pays and opens the next "
                  "level; time up offers a video for 30 s more, then game over.",
-                 world() + [canvas("Hunt Display", [hud]), panels, driver],
+                 world() + [hunt_display_root(hud), panels, driver],
                  ("templates/Player.json", "templates/Beasts.json"))
 
 
@@ -530,7 +539,7 @@ def forest_scene():
     return scene("The six-level forest hunt: the chosen animal by night (levels 7 to 12 of the short flow) or day "
                  "(1 to 6); a won night level opens the next on the night forest screen. The pause shows and hides "
                  "the whole display; the end of the hunt puts its controls away.",
-                 world() + [canvas("Hunt Display", [hud], oid="huntdisplay"), panels, driver],
+                 world() + [hunt_display_root(hud, oid="huntdisplay"), panels, driver],
                  ("templates/Player.json", "templates/Beasts.json"))
 
 
