@@ -108,8 +108,9 @@ void HUDMenuController::forwardControls() {
 void HUDMenuController::showZoomState() {
   ui::Image* face = zoomButtonImage.get();
   if (!face) return;
-  const float alpha = GameMaster::isZooming ? 0.9f : 0.55f;
-  const Vec3 colour = GameMaster::isZooming ? Vec3(0.25f, 0.55f, 0.95f) : Vec3(0.15f, 0.3f, 0.6f);
+  // Dark like the other gun buttons, lit amber (the colour of their rings) while zoomed.
+  const float alpha = GameMaster::isZooming ? 0.85f : 0.55f;
+  const Vec3 colour = GameMaster::isZooming ? Vec3(0.85f, 0.6f, 0.2f) : Vec3(0.06f, 0.07f, 0.09f);
   if (face->color != Vec4(colour, alpha)) face->setColor(Vec4(colour, alpha));
 }
 

@@ -105,6 +105,10 @@ void VerticalScrolling::OpenPanel() {
   if (SceneObject* s = selecteditem.get()) s->setActive(true);
 }
 
+void PanelCloser::ClosePanel() {
+  if (SceneObject* p = panel.get()) p->setActive(false);
+}
+
 static const bool registered = [] {
   registerComponent<Lightflicker>("Lightflicker", [](auto& t) {
     t.field("minFlickerIntensity", &Lightflicker::minFlickerIntensity)
@@ -131,6 +135,8 @@ static const bool registered = [] {
         .field("selecteditem", &VerticalScrolling::selecteditem)
         .op("OpenPanel", &VerticalScrolling::OpenPanel);
   });
+  registerComponent<PanelCloser>(
+      "PanelCloser", [](auto& t) { t.field("panel", &PanelCloser::panel).op("ClosePanel", &PanelCloser::ClosePanel); });
   registerComponent<DrawGizmoz>("DrawGizmoz", [](auto&) {});
   registerComponent<DrawGizmozSmall>("DrawGizmozSmall", [](auto&) {});
   registerComponent<AnalyticsChecker>("AnalyticsChecker", [](auto&) {});

@@ -83,6 +83,13 @@ class VerticalScrolling : public Component {
   void OpenPanel();
 };
 
+// A button's helper that puts a panel away again (the other half of OpenPanel).
+class PanelCloser : public Component {
+ public:
+  ObjectRef panel;
+  void ClosePanel();
+};
+
 // Editing-view markers: nothing in play.
 class DrawGizmoz : public Component {};
 class DrawGizmozSmall : public Component {};

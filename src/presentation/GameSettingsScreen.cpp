@@ -34,6 +34,12 @@ std::string keyName(int code) {
   return "code " + std::to_string(code);
 }
 
+std::string padAxisName(int axis) {
+  static const char* const names[] = {"left stick x",  "left stick y", "right stick x",
+                                      "right stick y", "left trigger", "right trigger"};
+  return axis >= 0 && axis < 6 ? names[axis] : "axis " + std::to_string(axis);
+}
+
 }  // namespace
 
 void GameSettingsScreen::Open() {
@@ -47,6 +53,7 @@ void GameSettingsScreen::Open() {
 
 void GameSettingsScreen::Close() {
   waitingFor_.clear();
+  waitingAxis_.clear();
   if (SceneObject* p = panel.get()) p->setActive(false);
   if (timeScaleBefore_ >= 0) rt().setTimeScale(timeScaleBefore_);
   timeScaleBefore_ = -1;
@@ -127,20 +134,71 @@ void GameSettingsScreen::Rebind(std::string button) {
     c->takeLastKey();  // only a press from now on counts
     c->takeLastPadButton();
   }
+  waitingAxis_.clear();
   waitingFor_ = std::move(button);
   showText(bindingText, "Press a key or controller button for " + waitingFor_ + " (Escape cancels)");
 }
 
+std::string GameSettingsScreen::axisBindingOf(const std::string& axis) {
+  const Controls* c = Runtime::currentOrNull() ? Runtime::current().system<Controls>() : nullptr;
+  std::string text = axis + ":";
+  const auto [neg, pos] = c ? c->boundAxisKeys(axis) : std::pair{-1, -1};
+  const int pad = c ? c->boundPadAxis(axis) : -1;
+  if (neg >= 0) text += " keys " + keyName(neg) + " / " + keyName(pos);
+  if (pad >= 0) text += " controller " + padAxisName(pad);
+  if (neg < 0 && pad < 0) text += " as shipped";
+  return text;
+}
+
+void GameSettingsScreen::RebindAxis(std::string axis) {
+  if (!Controls::isAxis(axis)) return;
+  if (Controls* c = rt().system<Controls>()) {
+    c->takeLastKey();  // only a press or push from now on counts
+    c->takeLastPadAxis();
+  }
+  waitingFor_.clear();
+  waitingAxis_ = std::move(axis);
+  negativeKey_ = -1;
+  showText(bindingText, "Press the key for " + waitingAxis_ + " - (or push a controller axis; Escape cancels)");
+}
+
+void GameSettingsScreen::stepAxis(Controls& c) {
+  const int key = c.takeLastKey(), pad = c.takeLastPadAxis();
+  if (key == Key::Escape) {
+    waitingAxis_.clear();
+    showText(bindingText, "");
+    return;
+  }
+  if (pad >= 0 && negativeKey_ < 0) {
+    PlayerSettings::bindPadAxis(waitingAxis_, pad);
+  } else if (key >= 0 && negativeKey_ < 0) {
+    negativeKey_ = key;
+    showText(bindingText, "Press the key for " + waitingAxis_ + " + (Escape cancels)");
+    return;
+  } else if (key >= 0 && key != negativeKey_) {
+    PlayerSettings::bindAxisKeys(waitingAxis_, negativeKey_, key);
+  } else {
+    return;
+  }
+  showText(bindingText, axisBindingOf(waitingAxis_));
+  waitingAxis_.clear();
+}
+
 void GameSettingsScreen::ResetBindings() {
   waitingFor_.clear();
+  waitingAxis_.clear();
   PlayerSettings::resetBindings();
   showText(bindingText, "Keys and buttons as shipped");
 }
 
 void GameSettingsScreen::onStep() {
-  if (waitingFor_.empty()) return;
   Controls* c = rt().system<Controls>();
   if (!c) return;
+  if (!waitingAxis_.empty()) {
+    stepAxis(*c);
+    return;
+  }
+  if (waitingFor_.empty()) return;
   const int key = c->takeLastKey(), pad = c->takeLastPadButton();
   if (key == Key::Escape) {
     waitingFor_.clear();
@@ -193,6 +251,7 @@ static const bool registered = registerComponent<GameSettingsScreen>("GameSettin
       .op("Vibration", &G::Vibration)
       .op("Captions", &G::Captions)
       .op("Rebind", &G::Rebind)
+      .op("RebindAxis", &G::RebindAxis)
       .op("ResetBindings", &G::ResetBindings);
 });
 

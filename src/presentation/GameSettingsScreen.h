@@ -12,6 +12,8 @@
 
 namespace sky {
 
+class Controls;
+
 class GameSettingsScreen : public Component {
  public:
   ObjectRef panel;  // shown while open
@@ -39,18 +41,25 @@ class GameSettingsScreen : public Component {
   // Waits for the next key or controller button and binds it to the named button ("Jump", ...);
   // Escape cancels.
   void Rebind(std::string button);
+  // Waits for two keys (toward -1, then toward +1) or a controller axis pushed past half way, and
+  // binds them to the named axis ("Horizontal", "Mouse X", ...); Escape cancels.
+  void RebindAxis(std::string axis);
   void ResetBindings();
 
   void onStep() override;
 
   // What the binding line says about a button ("JUMP: key J", "JUMP: as shipped").
   static std::string bindingOf(const std::string& button);
+  // The same for an axis ("Horizontal: keys J / L", "Vertical: controller right stick y").
+  static std::string axisBindingOf(const std::string& axis);
 
  private:
   void showValues();
   void showToggles();
   void toggle(const char* key);
-  std::string waitingFor_;
+  void stepAxis(Controls& c);
+  std::string waitingFor_, waitingAxis_;
+  int negativeKey_ = -1;  // the first key of an axis's pair, while waiting for the second
   float timeScaleBefore_ = -1;
 };
 

@@ -33,6 +33,10 @@ constexpr std::array<P::Entry, 10> kEntries{{
 
 std::string keyKey(std::string_view button) { return "Key." + std::string(button); }
 std::string padKey(std::string_view button) { return "Pad." + std::string(button); }
+std::string negKey(std::string_view axis) { return "AxisKeyNeg." + std::string(axis); }
+std::string posKey(std::string_view axis) { return "AxisKeyPos." + std::string(axis); }
+std::string padAxisKey(std::string_view axis) { return "AxisPad." + std::string(axis); }
+constexpr std::int32_t kMaxKeyCode = 1 << 20;
 
 // A stored whole number in [min, max], else `def` with a warning naming the key (absent: `def`).
 std::int32_t readChecked(const EngineStore& store, std::string_view key, std::int32_t min, std::int32_t max,
@@ -47,19 +51,37 @@ std::int32_t readChecked(const EngineStore& store, std::string_view key, std::in
   return def;
 }
 
-// Rebindings of this run, by button name (-1: the defaults).
+// Rebindings of this run, by button and axis name (-1: the defaults).
 struct Bindings {
   std::vector<int> keys, pads;
-  Bindings() : keys(Controls::buttonNames().size(), -1), pads(Controls::buttonNames().size(), -1) {}
+  std::vector<std::pair<int, int>> axisKeys;
+  std::vector<int> axisPads;
+  Bindings()
+      : keys(Controls::buttonNames().size(), -1),
+        pads(Controls::buttonNames().size(), -1),
+        axisKeys(Controls::axisNames().size(), {-1, -1}),
+        axisPads(Controls::axisNames().size(), -1) {}
 };
 Bindings& bindings() {
   static Bindings b;
   return b;
 }
-int buttonIndex(std::string_view button) {
-  const auto& names = Controls::buttonNames();
-  const auto it = std::find(names.begin(), names.end(), button);
+int indexIn(const std::vector<std::string>& names, std::string_view name) {
+  const auto it = std::find(names.begin(), names.end(), name);
   return it == names.end() ? -1 : static_cast<int>(it - names.begin());
+}
+int buttonIndex(std::string_view button) { return indexIn(Controls::buttonNames(), button); }
+int axisIndex(std::string_view axis) { return indexIn(Controls::axisNames(), axis); }
+
+// An axis's two keys: both or neither (one key of a pair alone is damage, and the shipped keys
+// stay).
+std::pair<int, int> readKeyPair(const EngineStore& store, std::string_view axis) {
+  const int neg = readChecked(store, negKey(axis), -1, kMaxKeyCode, -1);
+  const int pos = readChecked(store, posKey(axis), -1, kMaxKeyCode, -1);
+  if ((neg < 0) == (pos < 0)) return {neg, pos};
+  Log::warning("setting \"" + negKey(axis) + "\" / \"" + posKey(axis) + "\" holds one key of the pair; using the " +
+               "keys as shipped");
+  return {-1, -1};
 }
 
 void applyNow() {
@@ -90,8 +112,13 @@ void PlayerSettings::reload() {
   for (const Entry& e : kEntries) s.*e.value = readChecked(store, e.key, e.min, e.max, e.def);
   const auto& names = Controls::buttonNames();
   for (std::size_t i = 0; i < names.size(); ++i) {
-    bindings().keys[i] = readChecked(store, keyKey(names[i]), -1, 1 << 20, -1);
+    bindings().keys[i] = readChecked(store, keyKey(names[i]), -1, kMaxKeyCode, -1);
     bindings().pads[i] = readChecked(store, padKey(names[i]), -1, Controls::PadDpadRight, -1);
+  }
+  const auto& axes = Controls::axisNames();
+  for (std::size_t i = 0; i < axes.size(); ++i) {
+    bindings().axisKeys[i] = readKeyPair(store, axes[i]);
+    bindings().axisPads[i] = readChecked(store, padAxisKey(axes[i]), -1, Controls::PadRightTrigger, -1);
   }
 }
 
@@ -126,10 +153,45 @@ void PlayerSettings::bindPadButton(std::string_view button, int padButton) {
   applyNow();
 }
 
+void PlayerSettings::bindAxisKeys(std::string_view axis, int negative, int positive) {
+  const int i = axisIndex(axis);
+  if (i < 0) return;
+  EngineStore& store = EngineStore::shared();
+  if (negative < 0 || positive < 0) {
+    bindings().axisKeys[i] = {-1, -1};
+    store.deleteKey(negKey(axis));
+    store.deleteKey(posKey(axis));
+  } else {
+    const auto lower = [](int code) { return code >= 'A' && code <= 'Z' ? code + ('a' - 'A') : code; };
+    negative = lower(negative);
+    positive = lower(positive);
+    bindings().axisKeys[i] = {negative, positive};
+    store.setInt(negKey(axis), negative);
+    store.setInt(posKey(axis), positive);
+  }
+  applyNow();
+}
+
+void PlayerSettings::bindPadAxis(std::string_view axis, int padAxis) {
+  const int i = axisIndex(axis);
+  if (i < 0) return;
+  const bool valid = padAxis >= 0 && padAxis <= Controls::PadRightTrigger;
+  bindings().axisPads[i] = valid ? padAxis : -1;
+  if (valid)
+    EngineStore::shared().setInt(padAxisKey(axis), padAxis);
+  else
+    EngineStore::shared().deleteKey(padAxisKey(axis));
+  applyNow();
+}
+
 void PlayerSettings::resetBindings() {
   for (const std::string& name : Controls::buttonNames()) {
     bindKey(name, -1);
     bindPadButton(name, -1);
+  }
+  for (const std::string& name : Controls::axisNames()) {
+    bindAxisKeys(name, -1, -1);
+    bindPadAxis(name, -1);
   }
 }
 
@@ -144,6 +206,12 @@ void PlayerSettings::apply(Runtime& rt) {
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (c->boundKey(names[i]) != bindings().keys[i]) c->bindKey(names[i], bindings().keys[i]);
       if (c->boundPadButton(names[i]) != bindings().pads[i]) c->bindPadButton(names[i], bindings().pads[i]);
+    }
+    const auto& axes = Controls::axisNames();
+    for (std::size_t i = 0; i < axes.size(); ++i) {
+      const auto [neg, pos] = bindings().axisKeys[i];
+      if (c->boundAxisKeys(axes[i]) != bindings().axisKeys[i]) c->bindAxisKeys(axes[i], neg, pos);
+      if (c->boundPadAxis(axes[i]) != bindings().axisPads[i]) c->bindPadAxis(axes[i], bindings().axisPads[i]);
     }
   }
   GunBase::fieldOfViewScale = s.fieldOfView / 100.0f;

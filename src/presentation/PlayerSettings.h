@@ -41,6 +41,10 @@ struct PlayerSettings {
   // defaults), stored under "Key.NAME" / "Pad.NAME" and applied now.
   static void bindKey(std::string_view button, int code);
   static void bindPadButton(std::string_view button, int padButton);
+  // Rebinds a named axis to two keys (toward -1 and +1) or to a controller axis (-1: the
+  // defaults), stored under "AxisKeyNeg.NAME" + "AxisKeyPos.NAME" / "AxisPad.NAME".
+  static void bindAxisKeys(std::string_view axis, int negative, int positive);
+  static void bindPadAxis(std::string_view axis, int padAxis);
   static void resetBindings();
 
   // Applies everything to the controls, guns and on-screen controls of the runtime.

@@ -9,6 +9,7 @@
 #include "framework/Messages.h"
 #include "hunt/GameMaster.h"
 #include "hunt/QuarryTarget.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/Widgets.h"
 #include "player/GunBase.h"
 #include "player/weaponselector.h"
@@ -391,6 +392,33 @@ TEST_F(ClassicHunt, AHunterKilledByTheBeastsLosesTheHunt) {
   EXPECT_FALSE(store().hasKey("Animal2NightL1"));
   EXPECT_FALSE(store().hasKey("Animal2NightL2"));
   EXPECT_EQ(DataCentre::Coins, 1000);
+}
+
+// The classic hunts wear the bird hunt's display: its fire, zoom, reload and pause buttons sit on
+// the screen exactly where they do in a bird hunt, beside the touch controls laid out for them.
+TEST_F(ClassicHunt, TheDisplaySitsWhereTheBirdHuntsDoesOnEveryScreenShape) {
+  const char* const buttons[] = {"FireButton", "ZoomButton", "ReloadButton", "PauseButton"};
+  auto rects = [&](const std::string& scene, float w, float h) {
+    open(scene);
+    std::vector<Rect> out;
+    for (const char* name : buttons) {
+      SceneObject* o = runtime().find(name);
+      EXPECT_NE(o, nullptr) << scene << ": " << name;
+      out.push_back(o ? ui::pixelRect(*o, w, h) : Rect{});
+    }
+    return out;
+  };
+  for (const Vec2 screen : {Vec2(2400, 1080), Vec2(1280, 720), Vec2(1280, 960)}) {
+    const std::vector<Rect> bird = rects("Testing", screen.x, screen.y);
+    for (const char* scene : {"ClassicHunt", "Forest"}) {
+      const std::vector<Rect> classic = rects(scene, screen.x, screen.y);
+      for (std::size_t i = 0; i < bird.size(); ++i) {
+        EXPECT_NEAR(classic[i].x, bird[i].x, 0.5f) << scene << " " << buttons[i] << " at " << screen.x;
+        EXPECT_NEAR(classic[i].y, bird[i].y, 0.5f) << scene << " " << buttons[i] << " at " << screen.x;
+        EXPECT_NEAR(classic[i].width, bird[i].width, 0.5f) << scene << " " << buttons[i] << " at " << screen.x;
+      }
+    }
+  }
 }
 
 }  // namespace

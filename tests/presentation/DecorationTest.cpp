@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "platform/animation/ClipPlayer.h"
 #include "platform/core/SceneObject.h"
 #include "platform/device/Device.h"
 #include "platform/render/PointLight.h"
 #include "platform/render/ViewCamera.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Widgets.h"
 #include "presentation/Decoration.h"
 
 using namespace sky;
@@ -141,6 +143,40 @@ TEST_F(Decoration, EveryDecorationTemplateBuilds) {
   EXPECT_GE(fire, 0.8f);
   EXPECT_LE(fire, 2.2f);
   EXPECT_EQ(runtime().device().sleepTimeout(), SleepTimeout::Never);
+}
+
+// The menu scenes carry their decoration: a turning camera, a flickering campfire, creatures that
+// loop their idle clip, the dated badge, and (classic menu) the tips panel opened and put away.
+TEST_F(Decoration, TheMenuScenesCarryTheirDecoration) {
+  for (const char* scene : {"MainMenu", "Menu"}) {
+    SCOPED_TRACE(scene);
+    runtime().scenes().loadNow(scene);
+    runFor(1.0);
+    EXPECT_NE(runtime().find("Main Camera")->get<MenuCameraRotate>(), nullptr);
+    const float fire = find("Campfire")->get<PointLight>()->intensity;
+    EXPECT_GE(fire, 0.8f);
+    EXPECT_LE(fire, 2.2f);
+    EXPECT_TRUE(find("Fox")->get<ClipPlayer>()->isPlaying("idle"));
+    EXPECT_NE(find("Campfire Place")->get<DrawGizmozSmall>(), nullptr);
+  }
+  EXPECT_TRUE(find("Wolf")->get<ClipPlayer>()->isPlaying("idle"));
+  EXPECT_EQ(find("Tips Title"), nullptr);
+  EXPECT_TRUE(find("TipsButton")->get<ui::Button>()->press());
+  frames(1);
+  EXPECT_NE(find("Tips Title"), nullptr);
+  EXPECT_TRUE(find("TipsClose")->get<ui::Button>()->press());
+  frames(1);
+  EXPECT_EQ(find("Tips Title"), nullptr);
+}
+
+TEST_F(Decoration, TheClassicBadgeShowsFromItsReleaseDay) {
+  for (const auto& [day, shown] : {std::pair{31, false}, std::pair{1, true}}) {
+    Clock::setFixed(*localMidnight(2026, day == 1 ? 6 : 5, day));
+    startRuntime();
+    runtime().scenes().loadNow("MainMenu");
+    frames(2);
+    EXPECT_EQ(find("ClassicBadge") != nullptr, shown) << day;
+  }
 }
 
 }  // namespace

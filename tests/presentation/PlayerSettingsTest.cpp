@@ -7,6 +7,7 @@
 
 #include "TestSupport.h"
 #include "hunt/HuntStart.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/SceneObject.h"
 #include "platform/device/Device.h"
 #include "platform/input/Controls.h"
@@ -14,10 +15,12 @@
 #include "platform/store/EngineStore.h"
 #include "platform/ui/TouchControls.h"
 #include "platform/ui/UIRect.h"
+#include "platform/ui/Widgets.h"
 #include "player/GunBase.h"
 #include "player/playercontroller.h"
 #include "presentation/GameSettingsScreen.h"
 #include "presentation/PlayerSettings.h"
+#include "presentation/SoundSettings.h"
 #include "state/DataCentre.h"
 
 using namespace sky;
@@ -42,6 +45,12 @@ class Settings : public skytest::RuntimeTest {
     runFor(1.0);
   }
   GameSettingsScreen* screen() { return runtime().findFirst<GameSettingsScreen>(); }
+  void press(const std::string& name) {
+    SceneObject* o = runtime().find(name);
+    ASSERT_NE(o, nullptr) << name;
+    EXPECT_TRUE(o->get<ui::Button>()->press()) << name;
+    frames(2);
+  }
 };
 
 TEST_F(Settings, EverySettingIsKeptAcrossRunsAndAppliedAtOnce) {
@@ -169,6 +178,92 @@ TEST_F(Settings, ARebindingMadeOnTheScreenIsUsedAndKept) {
   EXPECT_FALSE(EngineStore::shared().hasKey("Key.Jump"));
 }
 
+// Every named axis takes two keys or a controller axis on the screen; what is bound replaces the
+// shipped keys (or stick), is stored and is read again by the next run.
+TEST_F(Settings, AnAxisReboundOnTheScreenIsUsedAndKept) {
+  loadHunt();
+  const auto tap = [&](int key) {
+    controls().keyEvent(key, true);
+    frames(1);
+    controls().keyEvent(key, false);
+    frames(1);
+  };
+  for (const std::string& axis : Controls::axisNames()) {
+    SCOPED_TRACE(axis);
+    screen()->Open();
+    screen()->RebindAxis(axis);
+    frames(1);
+    tap('J');
+    EXPECT_EQ(screen()->bindingText->text, "Press the key for " + axis + " + (Escape cancels)");
+    tap('L');
+    EXPECT_EQ(screen()->bindingText->text, axis + ": keys J / L");
+    screen()->Close();
+    EXPECT_EQ(EngineStore::shared().getInt("AxisKeyNeg." + axis, -1), 'j');
+    EXPECT_EQ(EngineStore::shared().getInt("AxisKeyPos." + axis, -1), 'l');
+    controls().keyEvent('l', true);
+    frames(1);
+    EXPECT_FLOAT_EQ(controls().axisRaw(axis), 1.0f);
+    controls().keyEvent('l', false);
+    controls().keyEvent('j', true);
+    frames(1);
+    EXPECT_FLOAT_EQ(controls().axisRaw(axis), -1.0f);
+    controls().keyEvent('j', false);
+    frames(1);
+  }
+  screen()->Open();
+  screen()->RebindAxis("Horizontal");
+  frames(1);
+  controls().controllerAxis(Controls::PadRightTrigger, 1.0f);
+  frames(1);
+  screen()->Close();
+  controls().controllerAxis(Controls::PadRightTrigger, 0.0f);
+  EXPECT_EQ(EngineStore::shared().getInt("AxisPad.Horizontal", -1), Controls::PadRightTrigger);
+  EXPECT_EQ(screen()->bindingText->text, "Horizontal: keys J / L controller right trigger");
+
+  restart();
+  controls().keyEvent('d', true);  // the shipped key no longer strafes
+  frames(1);
+  EXPECT_FLOAT_EQ(controls().axisRaw("Horizontal"), 0.0f);
+  controls().keyEvent('d', false);
+  controls().keyEvent('l', true);
+  frames(1);
+  EXPECT_FLOAT_EQ(controls().axisRaw("Horizontal"), 1.0f);
+  controls().keyEvent('l', false);
+  controls().controllerAxis(Controls::PadLeftX, 1.0f);  // nor does the left stick
+  controls().controllerAxis(Controls::PadRightTrigger, 0.6f);
+  frames(1);
+  EXPECT_NEAR(controls().axisRaw("Horizontal"), 0.5f, 1e-5f);
+  controls().controllerAxis(Controls::PadLeftX, 0.0f);
+  controls().controllerAxis(Controls::PadRightTrigger, 0.0f);
+
+  PlayerSettings::resetBindings();
+  controls().keyEvent('d', true);
+  frames(1);
+  EXPECT_FLOAT_EQ(controls().axisRaw("Horizontal"), 1.0f);
+  controls().keyEvent('d', false);
+  EXPECT_FALSE(EngineStore::shared().hasKey("AxisKeyNeg.Horizontal"));
+  EXPECT_FALSE(EngineStore::shared().hasKey("AxisPad.Horizontal"));
+}
+
+TEST_F(Settings, ADamagedAxisBindingKeepsTheShippedControlsWithAWarning) {
+  EngineStore::shared().setInt("AxisKeyNeg.Vertical", 'k');  // one key of the pair alone
+  EngineStore::shared().setString("AxisPad.Mouse X", "stick");
+  EngineStore::shared().setInt("AxisPad.Mouse Y", 9);
+  restart();
+  EXPECT_EQ(controls().boundAxisKeys("Vertical"), (std::pair{-1, -1}));
+  EXPECT_EQ(controls().padAxisOf("Mouse X"), Controls::PadRightX);
+  EXPECT_EQ(controls().padAxisOf("Mouse Y"), Controls::PadRightY);
+  EXPECT_EQ(log_.count("setting \"AxisKeyNeg.Vertical\" / \"AxisKeyPos.Vertical\" holds one key of the pair; "
+                       "using the keys as shipped"),
+            1);
+  EXPECT_EQ(log_.count("setting \"AxisPad.Mouse X\" holds text \"stick\", not a number from -1 to 5; using -1"), 1);
+  EXPECT_EQ(log_.count("setting \"AxisPad.Mouse Y\" holds 9, not a number from -1 to 5; using -1"), 1);
+  controls().keyEvent('w', true);
+  frames(1);
+  EXPECT_FLOAT_EQ(controls().axisRaw("Vertical"), 1.0f);
+  controls().keyEvent('w', false);
+}
+
 TEST_F(Settings, EscapeCancelsARebinding) {
   loadHunt();
   screen()->Open();
@@ -284,6 +379,93 @@ TEST_F(Settings, TheWalkKeyKeepsTheHunterFromRunning) {
   frames(2);
   EXPECT_TRUE(hunter->running);
   controls().keyEvent('w', false);
+}
+
+// The print lines of a script run.
+std::vector<std::string> printsOf(const LogCapture& log) {
+  std::vector<std::string> prints;
+  for (const std::string& l : log.lines())
+    if (l.rfind("print: ", 0) == 0) prints.push_back(l);
+  return prints;
+}
+
+TEST_F(Settings, TheClassicMenuOpensTheScreenWhoseSlidersAreItsSwitches) {
+  runtime().system<ScriptedInput>()->load(skytest::projectScenesDir() + "/scripts/classic_settings.txt");
+  runtime().scenes().loadNow("Menu");
+  runFor(1.6);
+  const std::vector<std::string> expected = {"print: Main Camera AudioSource.clip = \"music_classic\"",
+                                             "print: Main Camera AudioSource.mute = true",
+                                             "print: LookTouchSlider Slider.value = 1.5",
+                                             "print: LookTouchSlider Slider.value = 1.5",
+                                             "print: MusicSlider Slider.value = 0",
+                                             "print: Main Camera AudioSource.mute = false"};
+  EXPECT_EQ(printsOf(log_), expected);
+  EXPECT_EQ(EngineStore::shared().getInt("Music", -1), 0);
+  EXPECT_EQ(EngineStore::shared().getInt("LookTouch", -1), 150);
+  EXPECT_FLOAT_EQ(controls().touchLook, 1.5f);
+  EXPECT_FLOAT_EQ(DataCentre::MUSIC, 1.0f);  // the bird line's volume stays where it was
+}
+
+TEST_F(Settings, TheBirdSettingsMenuOpensTheScreenAndKeepsWhatChanged) {
+  runtime().system<ScriptedInput>()->load(skytest::projectScenesDir() + "/scripts/bird_settings.txt");
+  runtime().scenes().loadNow("MainMenu");
+  runFor(1.8);
+  const std::vector<std::string> expected = {
+      "print: LookMouseSlider Slider.value = 0.5", "print: CaptionsButton = \"CAPTIONS: ON\"",
+      "print: LookMouseSlider Slider.value = 0.5", "print: Menu Music AudioSource.volume = 1",
+      "print: Menu Music AudioSource.volume = 0.3"};
+  EXPECT_EQ(printsOf(log_), expected);
+  EXPECT_EQ(EngineStore::shared().getInt("LookMouse", -1), 50);
+  EXPECT_EQ(EngineStore::shared().getInt("Captions", -1), 1);
+  EXPECT_FLOAT_EQ(controls().mouseLook, 0.5f);
+  restart();
+  EXPECT_EQ(PlayerSettings::current().lookMouse, 50);
+  EXPECT_EQ(PlayerSettings::current().captions, 1);
+}
+
+// Every classic scene plays the line's music through the "Music" switch and offers the settings
+// screen of the classic line; the hunts open it from their pause.
+TEST_F(Settings, EveryClassicSceneHasItsMusicAndSettings) {
+  struct Case {
+    const char* scene;
+    const char* music;
+    const char* clip;
+  };
+  const Case cases[] = {{"Menu", "Main Camera", "music_classic"},
+                        {"AnimalSelection", "Main Camera", "music_classic"},
+                        {"LevelSelection", "Main Camera", "music_classic"},
+                        {"WeaponSelection", "Main Camera", "music_classic"},
+                        {"EnvoirnmentSelection", "Main Camera", "music_classic"},
+                        {"DayLevelSelection", "Main Camera", "music_classic"},
+                        {"NightLevelSelection", "Main Camera", "music_night"},
+                        {"ClassicHunt", "Hunt Music", "music_classic"},
+                        {"Forest", "Hunt Music", "music_classic"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    runtime().scenes().loadNow(c.scene);
+    frames(2);
+    SceneObject* music = runtime().find(c.music);
+    ASSERT_NE(music, nullptr);
+    ASSERT_NE(music->get<AudioPlaying>(), nullptr);
+    EXPECT_EQ(music->get<AudioSource>()->clip, c.clip);
+    GameSettingsScreen* s = screen();
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->classicLine);
+  }
+}
+
+TEST_F(Settings, TheClassicHuntPauseOpensTheSettingsScreen) {
+  for (const char* scene : {"ClassicHunt", "Forest"}) {
+    SCOPED_TRACE(scene);
+    runtime().scenes().loadNow(scene);
+    runFor(0.5);
+    press("PauseButton");
+    press(std::string(scene) == "Forest" ? "ForestPauseSettings" : "ClassicPauseSettings");
+    ASSERT_NE(runtime().find("Settings Panel"), nullptr);
+    EXPECT_NE(runtime().find("Wind"), nullptr);  // the hunt's ambience
+    screen()->Close();
+    frames(1);
+  }
 }
 
 TEST_F(Settings, MenuVolumesScriptReadsTheMenuMusicAfterTheSlider) {

@@ -315,6 +315,20 @@ TEST_P(UIScreenshots, HuntShowsTheTouchControlsOverTheWorld) {
         << b.label;
   }
   EXPECT_GT(whitePixels(img, rectOf(*ui_, "TimerText")), 80);
+  // The body's buttons (JUMP, CROUCH, WEAPON) are blue; the gun's ZOOM and RELOAD keep a dark
+  // face in an amber ring.
+  const auto blue = [](int rr, int g, int b) { return b > 90 && b > rr + 40 && b > g + 15; };
+  const auto amber = [](int rr, int g, int b) { return rr > 140 && rr > g && rr > b + 60; };
+  for (const auto& b : l.buttons) {
+    const Rect face{b.centre.x - b.radius * 0.6f, b.centre.y + b.radius * 0.35f, b.radius * 1.2f, b.radius * 0.3f};
+    const Rect rim{b.centre.x + b.radius * 0.9f, b.centre.y - b.radius * 0.2f, b.radius * 0.15f, b.radius * 0.4f};
+    if (b.style == ui::TouchStyle::Body) {
+      EXPECT_GT(count(img, face, blue), static_cast<int>(face.width * face.height * 0.5f)) << b.label;
+    } else if (b.control != ui::TouchControl::Fire) {
+      EXPECT_EQ(count(img, face, blue), 0) << b.label;
+      EXPECT_GT(count(img, rim, amber), 0) << b.label;
+    }
+  }
 }
 
 TEST_P(UIScreenshots, AdCardsCoverTheScreenWithTheirLabelAndClose) {

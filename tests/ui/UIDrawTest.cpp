@@ -174,6 +174,31 @@ TEST(TouchLayout, ButtonsClusterInThumbReachAndLeaveTheCentreClear) {
   }
 }
 
+// On a phone every round button is at least 9 mm across and 2.5 mm clear of the next. The phone
+// is a 6.1-inch screen (its diagonal) at each shape: 1280x720 at 241 ppi, 2400x1080 at 431 ppi,
+// 1280x960 at 262 ppi. The gun's buttons and the body's are drawn in two styles.
+TEST(TouchLayout, ButtonsAreFingerSizedOnAPhoneAndInTwoFamilies) {
+  constexpr float kPhoneInches = 6.1f, kMmPerInch = 25.4f;
+  for (const Vec2 screen : {Vec2(1280, 720), Vec2(2400, 1080), Vec2(1280, 960)}) {
+    SCOPED_TRACE(std::to_string(screen.x) + "x" + std::to_string(screen.y));
+    const float pxPerMm = glm::length(screen) / (kPhoneInches * kMmPerInch);
+    const ui::TouchLayout l = ui::touchLayout(ui::OnScreenControls{}, screen);
+    ASSERT_EQ(l.buttons.size(), 6u);
+    for (std::size_t i = 0; i < l.buttons.size(); ++i) {
+      const auto& a = l.buttons[i];
+      EXPECT_GE(2.0f * a.radius / pxPerMm, 9.0f) << a.label;
+      for (std::size_t j = i + 1; j < l.buttons.size(); ++j) {
+        const auto& b = l.buttons[j];
+        EXPECT_GE((glm::length(a.centre - b.centre) - a.radius - b.radius) / pxPerMm, 2.5f)
+            << a.label << " / " << b.label;
+      }
+      const bool gun = a.control == ui::TouchControl::Fire || a.control == ui::TouchControl::Zoom ||
+                       a.control == ui::TouchControl::Reload;
+      EXPECT_EQ(a.style, gun ? ui::TouchStyle::Gun : ui::TouchStyle::Body) << a.label;
+    }
+  }
+}
+
 TEST(TouchLayout, StickValueFollowsTheDragWithADeadZone) {
   ui::OnScreenControls c;
   const ui::TouchLayout l = ui::touchLayout(c, Vec2(1280, 720));

@@ -1,6 +1,6 @@
 // A game controller without hardware: SDL's virtual joystick, attached as a standard game
 // controller, drives a hunt through the window's events the way a real pad does: move, look, fire,
-// pause, and a button rebound in the settings. It needs a display for the window; without one the
+// pause, and a button and an axis rebound in the settings. It needs a display for the window; without one the
 // test runs itself again under xvfb-run, and is skipped where that is not installed.
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include "platform/input/Controls.h"
 #include "platform/window/ControllerFeed.h"
 #include "platform/window/Window.h"
+#include "presentation/GameSettingsScreen.h"
 #include "presentation/PlayerSettings.h"
 
 namespace {
@@ -114,6 +115,32 @@ TEST_F(VirtualPad, MovesLooksFiresPausesAndUsesAReboundButton) {
   pump(1);
   EXPECT_FALSE(controls().button("Jump"));
   button(SDL_CONTROLLER_BUTTON_A, false);
+
+  // Walking rebound to the right stick on the settings screen: pushing it is what the screen
+  // takes, and from then on the right stick walks and the left one no longer does.
+  GameSettingsScreen* screen = runtime().findFirst<GameSettingsScreen>();
+  ASSERT_NE(screen, nullptr);
+  screen->Open();
+  screen->RebindAxis("Vertical");
+  pump(1);
+  axis(SDL_CONTROLLER_AXIS_RIGHTY, -32768);
+  pump(2);
+  axis(SDL_CONTROLLER_AXIS_RIGHTY, 0);
+  pump(1);
+  screen->Close();
+  EXPECT_EQ(controls().boundPadAxis("Vertical"), Controls::PadRightY);
+  axis(SDL_CONTROLLER_AXIS_LEFTY, -32768);
+  pump(2);
+  EXPECT_FLOAT_EQ(controls().axis("Vertical"), 0.0f);
+  axis(SDL_CONTROLLER_AXIS_LEFTY, 0);
+  const Vec3 beforeRebound = player->transform().position();
+  axis(SDL_CONTROLLER_AXIS_RIGHTY, -32768);
+  pump(30);
+  EXPECT_FLOAT_EQ(controls().axis("Vertical"), 1.0f);
+  EXPECT_GT(glm::length(player->transform().position() - beforeRebound), 1.0f);
+  axis(SDL_CONTROLLER_AXIS_RIGHTY, 0);
+  pump(1);
+  PlayerSettings::resetBindings();
 
   button(SDL_CONTROLLER_BUTTON_START, true);
   pump(1);

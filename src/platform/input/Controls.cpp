@@ -188,7 +188,13 @@ void Controls::setSource(std::string_view name, Source s, bool on) {
 void Controls::refreshDevices() {
   for (auto& [name, a] : axes_) a.keyPos = a.keyNeg = 0;
   for (const KeyBind& k : kKeys)
-    if (k.axis && heldKeys_.count(k.code)) (k.sign > 0 ? axisFor(k.axis).keyPos : axisFor(k.axis).keyNeg) += 1;
+    if (k.axis && !axisKeyBinds_.count(k.axis) && heldKeys_.count(k.code))
+      (k.sign > 0 ? axisFor(k.axis).keyPos : axisFor(k.axis).keyNeg) += 1;
+  for (const auto& [name, keys] : axisKeyBinds_) {
+    Axis& a = axisFor(name);
+    a.keyNeg += static_cast<int>(heldKeys_.count(keys.first));
+    a.keyPos += static_cast<int>(heldKeys_.count(keys.second));
+  }
   for (const std::string& name : buttonNames()) {
     bool key = false, mouse = false, pad = false;
     if (auto bound = keyBinds_.find(name); bound != keyBinds_.end()) {
@@ -265,28 +271,29 @@ float Controls::padStick(float v) const {
   return std::copysign((mag - padDeadZone) / (1.0f - padDeadZone), v);
 }
 
+float Controls::padValue(int padAxis) const {
+  if (padAxis < 0 || padAxis >= static_cast<int>(padAxes_.size())) return 0.0f;
+  const float v = padStick(padAxes_[padAxis]);
+  return padAxis == PadLeftY || padAxis == PadRightY ? -v : v;  // pushed away reads up
+}
+
+// Each named axis takes the controller axis bound to it; the look axes go through the look speed.
+void Controls::refreshPadAxes() {
+  for (const std::string& name : axisNames())
+    if (name != "Mouse X" && name != "Mouse Y") axisFor(name).pad = padValue(padAxisOf(name));
+  padLookX_ = padValue(padAxisOf("Mouse X"));
+  padLookY_ = padValue(padAxisOf("Mouse Y"));
+  applyPadLook();
+}
+
 void Controls::controllerAxis(int axisIndex, float value) {
   if (axisIndex < 0 || axisIndex >= static_cast<int>(padAxes_.size())) return;
+  constexpr float kHalfWay = 0.5f;
+  const bool wasPushed = std::fabs(padAxes_[axisIndex]) > kHalfWay;
   padAxes_[axisIndex] = finiteOr0(value);
-  switch (axisIndex) {
-    case PadLeftX:
-      axisFor("Horizontal").pad = padStick(value);
-      break;
-    case PadLeftY:
-      axisFor("Vertical").pad = -padStick(value);
-      break;  // pushed away reads up
-    case PadRightX:
-      padLookX_ = padStick(value);
-      applyPadLook();
-      break;
-    case PadRightY:
-      padLookY_ = -padStick(value);
-      applyPadLook();
-      break;
-    default:
-      refreshDevices();
-      break;  // triggers act as buttons
-  }
+  if (!wasPushed && std::fabs(padAxes_[axisIndex]) > kHalfWay) lastPadAxis_ = axisIndex;
+  refreshPadAxes();
+  if (axisIndex == PadLeftTrigger || axisIndex == PadRightTrigger) refreshDevices();  // they also act as buttons
 }
 
 void Controls::setVirtualAxis(std::string_view name, float value) {
@@ -329,7 +336,44 @@ int Controls::boundPadButton(std::string_view button) const {
   return it == padBinds_.end() ? -1 : it->second;
 }
 
+void Controls::bindAxisKeys(std::string_view axis, int negative, int positive) {
+  auto lower = [](int code) { return code >= 'A' && code <= 'Z' ? code + ('a' - 'A') : code; };
+  if (negative < 0 || positive < 0)
+    axisKeyBinds_.erase(std::string(axis));
+  else
+    axisKeyBinds_[std::string(axis)] = {lower(negative), lower(positive)};
+  refreshDevices();
+}
+
+void Controls::bindPadAxis(std::string_view axis, int padAxis) {
+  if (padAxis < 0 || padAxis > PadRightTrigger)
+    padAxisBinds_.erase(std::string(axis));
+  else
+    padAxisBinds_[std::string(axis)] = padAxis;
+  refreshPadAxes();
+}
+
+std::pair<int, int> Controls::boundAxisKeys(std::string_view axis) const {
+  auto it = axisKeyBinds_.find(axis);
+  return it == axisKeyBinds_.end() ? std::pair{-1, -1} : it->second;
+}
+
+int Controls::boundPadAxis(std::string_view axis) const {
+  auto it = padAxisBinds_.find(axis);
+  return it == padAxisBinds_.end() ? -1 : it->second;
+}
+
+int Controls::padAxisOf(std::string_view axis) const {
+  if (const int bound = boundPadAxis(axis); bound >= 0) return bound;
+  if (axis == "Horizontal") return PadLeftX;
+  if (axis == "Vertical") return PadLeftY;
+  if (axis == "Mouse X") return PadRightX;
+  if (axis == "Mouse Y") return PadRightY;
+  return -1;
+}
+
 int Controls::takeLastKey() { return std::exchange(lastKey_, -1); }
+int Controls::takeLastPadAxis() { return std::exchange(lastPadAxis_, -1); }
 int Controls::takeLastPadButton() { return std::exchange(lastPad_, -1); }
 void Controls::setVirtualButton(std::string_view name, bool held) { setSource(name, Screen, held); }
 void Controls::setScriptAxis(std::string_view name, float value) { axisFor(name).script = finiteOr0(value); }

@@ -28,6 +28,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Runtime.h"
@@ -127,16 +128,28 @@ class Controls : public Subsystem {
 
   // ---- rebinding ----
   // A key (or controller button) for a named button in place of its default ones; -1 restores
-  // the defaults. Axes keep their keys; "Horizontal+" style names are not buttons.
+  // the defaults.
   void bindKey(std::string_view button, int code);
   void bindPadButton(std::string_view button, int padButton);
   // The key or controller button bound in place of the defaults, or -1.
   int boundKey(std::string_view button) const;
   int boundPadButton(std::string_view button) const;
-  // The last key and controller button that went down (for a settings screen waiting to bind
-  // one); -1 when none went down since the last call.
+  // Two keys (toward -1 and toward +1) for a named axis in place of its default keys; a negative
+  // code restores the defaults.
+  void bindAxisKeys(std::string_view axis, int negative, int positive);
+  // A controller axis (PadAxis) for a named axis in place of its default one (-1 restores it). A
+  // stick's y reads pushed away as +1 wherever it is bound.
+  void bindPadAxis(std::string_view axis, int padAxis);
+  // The keys bound in place of the defaults ({-1, -1} for none) and the controller axis that
+  // feeds the axis now (bound or default; -1 for none).
+  std::pair<int, int> boundAxisKeys(std::string_view axis) const;
+  int boundPadAxis(std::string_view axis) const;
+  int padAxisOf(std::string_view axis) const;
+  // The last key and controller button that went down, and the last controller axis pushed past
+  // half way (for a settings screen waiting to bind one); -1 when none since the last call.
   int takeLastKey();
   int takeLastPadButton();
+  int takeLastPadAxis();
 
   void frameBegin() override;
   void frameEnd() override;
@@ -171,6 +184,8 @@ class Controls : public Subsystem {
   void setSource(std::string_view name, Source s, bool on);
   void refreshDevices();
   float padStick(float v) const;
+  float padValue(int padAxis) const;
+  void refreshPadAxes();
   void applyPadLook();
   float combine(const Axis& a, bool raw) const;
 
@@ -181,8 +196,9 @@ class Controls : public Subsystem {
   std::set<int> heldKeys_, heldMouse_, heldPad_;
   std::array<float, 6> padAxes_{};
   float mouseDx_ = 0.0f, mouseDy_ = 0.0f, wheel_ = 0.0f;  // since the last frame began
-  std::map<std::string, int, std::less<>> keyBinds_, padBinds_;
-  int lastKey_ = -1, lastPad_ = -1;
+  std::map<std::string, int, std::less<>> keyBinds_, padBinds_, padAxisBinds_;
+  std::map<std::string, std::pair<int, int>, std::less<>> axisKeyBinds_;
+  int lastKey_ = -1, lastPad_ = -1, lastPadAxis_ = -1;
   std::array<const Axis*, 2> walkAxes_{};    // Horizontal, Vertical
   float padLookX_ = 0.0f, padLookY_ = 0.0f;  // right stick after its dead zone
 };

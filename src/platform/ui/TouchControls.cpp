@@ -106,17 +106,22 @@ namespace {
 // Spots of the round buttons, measured in reference units from the lower right corner (x to the
 // left, y up). FIRE rests under the thumb; ZOOM and RELOAD beside it; JUMP, CROUCH and WEAPON on
 // the ring around them, still within reach and clear of the display's own FIRE, ZOOM and RELOAD and
-// of its ammunition read-out beside the corner.
+// of its ammunition read-out beside the corner. On a 6.1-inch phone every button is at least 9 mm
+// across and 2.5 mm from the next at 16:9, 20:9 and 4:3 (the small ones: 48 units).
 struct Spot {
   TouchControl control;
+  TouchStyle style;
   Vec2 fromCorner;
   float radius;
   const char* label;
 };
 constexpr Spot kSpots[] = {
-    {TouchControl::Fire, {115, 195}, 70, "FIRE"},     {TouchControl::Zoom, {260, 200}, 46, "ZOOM"},
-    {TouchControl::Reload, {110, 340}, 46, "RELOAD"}, {TouchControl::Jump, {200, 60}, 46, "JUMP"},
-    {TouchControl::Crouch, {260, 310}, 46, "CROUCH"}, {TouchControl::Weapons, {110, 450}, 46, "WEAPON"},
+    {TouchControl::Fire, TouchStyle::Gun, {115, 195}, 70, "FIRE"},
+    {TouchControl::Zoom, TouchStyle::Gun, {260, 200}, 48, "ZOOM"},
+    {TouchControl::Reload, TouchStyle::Gun, {110, 340}, 48, "RELOAD"},
+    {TouchControl::Jump, TouchStyle::Body, {225, 55}, 48, "JUMP"},
+    {TouchControl::Crouch, TouchStyle::Body, {270, 330}, 48, "CROUCH"},
+    {TouchControl::Weapons, TouchStyle::Body, {80, 465}, 48, "WEAPON"},
 };
 
 bool shownButton(const OnScreenControls& c, TouchControl t) {
@@ -164,7 +169,8 @@ TouchLayout touchLayout(const OnScreenControls& c, Vec2 screen) {
     if (!shownButton(c, spot.control)) continue;
     // A bigger setting spreads the cluster out from its corner with the buttons.
     const Vec2 at = Vec2(w, h) - spot.fromCorner * size + Vec2(c.buttonsOffset.x, -c.buttonsOffset.y);
-    l.buttons.push_back({spot.control, px(at.x, at.y), spot.radius * s * size, spot.label, buttonName(spot.control)});
+    l.buttons.push_back(
+        {spot.control, spot.style, px(at.x, at.y), spot.radius * s * size, spot.label, buttonName(spot.control)});
   }
   return l;
 }
@@ -353,12 +359,22 @@ void drawTouchControls(Renderer& r, const TouchControls& controls, Vec2 screen) 
   for (const TouchButtonPlace& b : l.buttons) {
     const bool held = controls.held(b.control);
     const bool fire = b.control == TouchControl::Fire;
+    const bool body = b.style == TouchStyle::Body;
     // Held: lit up, keeping its colour, so a thumb on it can still tell which it is.
-    Vec4 fill = fire ? Vec4(0.82f, 0.18f, 0.14f, 0.75f) : Vec4(0.06f, 0.07f, 0.09f, 0.55f);
-    if (held) fill = fire ? Vec4(1.0f, 0.3f, 0.2f, 0.92f) : Vec4(0.35f, 0.38f, 0.42f, 0.8f);
+    Vec4 fill = fire ? Vec4(0.82f, 0.18f, 0.14f, 0.75f)
+                     : (body ? Vec4(0.08f, 0.22f, 0.80f, 0.9f) : Vec4(0.06f, 0.07f, 0.09f, 0.55f));
+    if (held)
+      fill = fire ? Vec4(1.0f, 0.3f, 0.2f, 0.92f)
+                  : (body ? Vec4(0.3f, 0.5f, 1.0f, 0.95f) : Vec4(0.35f, 0.38f, 0.42f, 0.8f));
     fill.w *= a;
     r.drawCircle(b.centre, b.radius, fill);
-    r.drawCircle(b.centre, b.radius, Vec4(1.0f, 1.0f, 1.0f, (held ? 0.95f : 0.7f) * a), 2.5f * s);
+    const float ringAlpha = (held ? 0.95f : 0.75f) * a;
+    if (body) {
+      r.drawCircle(b.centre, b.radius, Vec4(1.0f, 1.0f, 1.0f, ringAlpha), 2.0f * s);
+      r.drawCircle(b.centre, b.radius * 0.84f, Vec4(1.0f, 1.0f, 1.0f, 0.6f * ringAlpha), 1.5f * s);
+    } else {
+      r.drawCircle(b.centre, b.radius, Vec4(1.0f, 0.72f, 0.25f, ringAlpha), 3.5f * s);
+    }
     // The label fits inside the circle with a margin, at any scale.
     float size = (fire ? 26.0f : 17.0f) * s;
     const float width = r.measureText(b.label, size).x;

@@ -50,9 +50,15 @@ class OnScreenControls : public Component {
 
 enum class TouchControl { Stick, Look, Fire, Zoom, Reload, Jump, Crouch, Weapons };
 
+// The two families of round buttons: the gun's (FIRE, ZOOM, RELOAD: coloured, amber ring) and
+// the hunter's body's (JUMP, CROUCH, WEAPON: blue, double white ring), so a thumb finds a
+// family at a glance.
+enum class TouchStyle { Gun, Body };
+
 // One round button on screen, in pixels.
 struct TouchButtonPlace {
   TouchControl control;
+  TouchStyle style = TouchStyle::Body;
   Vec2 centre{0.0f};
   float radius = 0.0f;
   const char* label = "";
