@@ -489,7 +489,7 @@ TEST_F(CardLayout, LevelCardsAtTheStartInTheMiddleAndAtTheEnd) {
 }
 
 // The main menu's own buttons (not its cards) stay whole on the screen and apart from each other,
-// their labels inside them, and the title clear of them.
+// their own labels inside them, and the title clear of them.
 TEST_F(CardLayout, MainMenuButtonsStayOnTheScreenApartAndClearOfTheTitle) {
   loadMenu();
   auto* ui = runtime().system<ui::UIInput>();
@@ -511,13 +511,15 @@ TEST_F(CardLayout, MainMenuButtonsStayOnTheScreenApartAndClearOfTheTitle) {
       EXPECT_TRUE(inside(b->rect, screen)) << at << ": '" << name << "' runs off the screen";
       EXPECT_FALSE(overlaps(b->rect, title)) << at << ": '" << name << "' lies on the title";
       for (const ui::Element* other : buttons) {
-        if (other < b)
-          EXPECT_FALSE(overlaps(b->rect, other->rect))
-              << at << ": '" << name << "' on '" << other->object->name() << "'";
+        if (other >= b) continue;
+        EXPECT_FALSE(overlaps(b->rect, other->rect)) << at << ": '" << name << "' on '" << other->object->name() << "'";
       }
       for (const ui::Element& e : all) {
         const auto* label = e.object->get<ui::Text>();
-        if (!label || !label->isLive() || !under(*e.object, *b->object)) continue;
+        // Its own label (a badge on its corner may stand out on purpose).
+        const Transform* parent = e.object->transform().parent();
+        const bool own = e.object == b->object || (parent && &parent->object() == b->object);
+        if (!label || !label->isLive() || !own) continue;
         EXPECT_TRUE(inside(ui::textExtent(*font_, *label, e.rect, e.scale), b->rect))
             << at << ": \"" << label->text << "\" runs past '" << name << "'";
       }
