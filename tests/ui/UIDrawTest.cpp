@@ -14,6 +14,7 @@
 #include "platform/ads/AdRewardedVideo.h"
 #include "platform/core/Registry.h"
 #include "platform/input/Controls.h"
+#include "platform/render/Font.h"
 #include "platform/ui/TouchControls.h"
 #include "platform/ui/UIDraw.h"
 #include "platform/ui/UIInput.h"
@@ -102,6 +103,32 @@ class TouchControlsTest : public skytest::RuntimeTest {
   ui::UIInput* ui = nullptr;
   Controls* controls = nullptr;
 };
+
+// A label that fits draws smaller where it would run past its box, by width (one line) or by
+// height too (wrapped), and never larger than its own size.
+TEST(LabelFit, ALabelThatFitsShrinksIntoItsBoxAndNeverGrows) {
+  FontAtlas font;
+  std::string error;
+  ASSERT_TRUE(font.buildEmbedded(&error)) << error;
+  auto inside = [](const Rect& in, const Rect& box) {
+    return in.x >= box.x - 0.5f && in.right() <= box.right() + 0.5f && in.y >= box.y - 0.5f &&
+           in.bottom() <= box.bottom() + 0.5f;
+  };
+  ui::Text t;
+  t.text = "Win Sparrow level 10 in Pine Clearing";
+  t.fontSize = 24;
+  t.alignment = ui::TextAlignment::Centre;
+  const Rect line{0, 0, 200, 40}, tall{0, 0, 200, 44};
+  EXPECT_FALSE(inside(ui::textExtent(font, t, line, 1.0f), line));
+  t.fit = true;
+  EXPECT_TRUE(inside(ui::textExtent(font, t, line, 1.0f), line));
+  EXPECT_LT(ui::textStyle(font, t, line, 1.0f).size, 24.0f);
+  t.wrap = true;  // two lines of it fill 200x44 only at a smaller size
+  EXPECT_TRUE(inside(ui::textExtent(font, t, tall, 1.0f), tall));
+  t.text = "Go";  // room to spare: its own size, twice that at scale 2
+  EXPECT_FLOAT_EQ(ui::textStyle(font, t, line, 1.0f).size, 24.0f);
+  EXPECT_FLOAT_EQ(ui::textStyle(font, t, Rect{0, 0, 400, 80}, 2.0f).size, 48.0f);
+}
 
 TEST(TouchLayout, EveryControlFitsOnCommonScreensWithoutOverlapping) {
   ui::OnScreenControls all;

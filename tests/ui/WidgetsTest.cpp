@@ -226,6 +226,48 @@ TEST_F(Widgets, PointerClicksTheButtonUnderItThroughItsLabel) {
   EXPECT_TRUE(rec->calls.empty());
 }
 
+// A clipping rectangle (a carousel's row between its arrows): a child half past its edge shows
+// and takes the pointer only on its inner half, one cut to a sliver is left out, and a child's
+// scale reaches its label's size.
+TEST_F(Widgets, AClippingParentShowsAndTouchesItsChildrenOnlyInsideIt) {
+  auto rect = [](SceneObject* o, Vec2 position, Vec2 size) {
+    auto* r = o->add<ui::UIRect>();
+    r->position = position;
+    r->size = size;
+    return r;
+  };
+  auto button = [&](const char* name, SceneObject* parent, Vec2 position) {
+    SceneObject* o = runtime().create(name, parent);
+    rect(o, position, Vec2(200, 80));
+    o->add<ui::Image>();
+    return o->add<ui::Button>();
+  };
+  SceneObject* row = runtime().create("Row", runtime().find("Canvas"));
+  rect(row, Vec2(0, 200), Vec2(400, 100))->clipChildren = true;  // x 440..840 on the screen
+  ui::Button* half = button("Half", row, Vec2(200, 0));          // 740..940
+  ui::Button* sliver = button("Sliver", row, Vec2(280, 0));      // 820..1020: a tenth inside
+  SceneObject* small = runtime().create("Small", row);
+  rect(small, Vec2(-100, 0), Vec2(100, 40));
+  small->transform().setLocalScale(Vec3(0.5f, 0.5f, 1.0f));
+  small->add<ui::Text>()->text = "Level 1";
+  frames(1);
+  auto element = [&](const char* name) {
+    for (const ui::Element& e : ui->layout())
+      if (e.object->name() == name) return e;
+    ADD_FAILURE() << name;
+    return ui::Element{};
+  };
+  EXPECT_NEAR(element("Half").visible().x, 740.0f, 1e-3);
+  EXPECT_NEAR(element("Half").visible().width, 100.0f, 1e-3);
+  EXPECT_EQ(ui->widgetAt(Vec2(790, 160)), half);
+  EXPECT_EQ(ui->widgetAt(Vec2(890, 160)), nullptr);
+  EXPECT_FLOAT_EQ(element("Sliver").visible().width, 0.0f);
+  EXPECT_EQ(ui->widgetAt(Vec2(830, 160)), half);  // the sliver, drawn later, is not on top
+  EXPECT_TRUE(sliver->press());                   // by name a script still reaches it
+  EXPECT_FLOAT_EQ(element("Small").scale, 0.5f);
+  EXPECT_FLOAT_EQ(element("Row").scale, 1.0f);
+}
+
 TEST_F(Widgets, AFullScreenAdTakesTouchesAwayFromTheInterface) {
   AdNetwork::reset();
   AdNetworkSettings s;

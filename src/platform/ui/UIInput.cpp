@@ -30,6 +30,9 @@ PixelRect overlap(const PixelRect& a, const PixelRect& b) {
   return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
+// The least part of its width a child of a clipping parent shows, or it is not shown at all.
+constexpr float kLeastShown = 0.3f;
+
 // What a walk down the tree hands on to the children.
 struct Frame {
   Canvas* canvas;
@@ -43,14 +46,23 @@ void walk(SceneObject& o, const Placement& p, Frame f, std::vector<Element>& out
   const PixelRect rect = toPixels(p.canvasBox(), f.canvasScale, f.screenH);
   const float own = std::min(std::fabs(p.scale.x), std::fabs(p.scale.y));
   out.push_back({&o, f.canvas, rect, f.canvasScale * own, f.clipped, f.clip});
-  if (const UIRect* r = o.get<UIRect>(); r && r->clipChildren) {
+  const UIRect* r = o.get<UIRect>();
+  const bool clips = r && r->clipChildren;
+  if (clips) {
     f.clip = f.clipped ? overlap(f.clip, rect) : rect;
     f.clipped = true;
   }
   for (Transform* child : o.transform().children()) {
     SceneObject& c = child->object();
     if (!c.activeInScene()) continue;
-    walk(c, placeChild(p, c), f, out);
+    const Placement cp = placeChild(p, c);
+    Frame cf = f;
+    // A child cut down to a sliver at the edge is left out whole (a card at the end of a row).
+    if (clips) {
+      const PixelRect cr = toPixels(cp.canvasBox(), f.canvasScale, f.screenH);
+      if (cr.width > 0.0f && overlap(cr, f.clip).width < kLeastShown * cr.width) cf.clip = PixelRect{};
+    }
+    walk(c, cp, cf, out);
   }
 }
 

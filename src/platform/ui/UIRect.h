@@ -14,7 +14,8 @@ class UIRect : public Component {
   Vec2 position{0.0f};
   Vec2 size{100.0f};
   // Its children are drawn and take the pointer only inside this rectangle (a carousel's row
-  // slides under its edge instead of under the arrows beside it).
+  // slides under its edge instead of under the arrows beside it); a child that would show less
+  // than three tenths of its width there is not shown at all.
   bool clipChildren = false;
 
   RectLayout layout() const { return {anchorMin, anchorMax, pivot, position, size}; }
