@@ -46,6 +46,7 @@ void GameSettingsScreen::Open() {
   if (SceneObject* p = panel.get()) p->setActive(true);
   if (timeScaleBefore_ < 0) timeScaleBefore_ = rt().time().timeScale;
   rt().setTimeScale(0);
+  rt().device().claimBackKey(this);  // the back key closes this screen, not the one under it
   showValues();
   showToggles();
   showText(bindingText, "");
@@ -55,6 +56,7 @@ void GameSettingsScreen::Close() {
   waitingFor_.clear();
   waitingAxis_.clear();
   if (SceneObject* p = panel.get()) p->setActive(false);
+  rt().device().releaseBackKey(this);
   if (timeScaleBefore_ >= 0) rt().setTimeScale(timeScaleBefore_);
   timeScaleBefore_ = -1;
 }
@@ -191,8 +193,23 @@ void GameSettingsScreen::ResetBindings() {
   showText(bindingText, "Keys and buttons as shipped");
 }
 
+void GameSettingsScreen::onHide() { rt().device().releaseBackKey(this); }
+void GameSettingsScreen::onDestroy() { rt().device().releaseBackKey(this); }
+
 void GameSettingsScreen::onStep() {
   Controls* c = rt().system<Controls>();
+  if (rt().device().backKeyDownFor(this)) {
+    // A rebinding waiting for its key gives way first; the next press closes the screen.
+    if (c) c->takeLastKey();
+    if (waitingFor_.empty() && waitingAxis_.empty()) {
+      Close();
+    } else {
+      waitingFor_.clear();
+      waitingAxis_.clear();
+      showText(bindingText, "");
+    }
+    return;
+  }
   if (!c) return;
   if (!waitingAxis_.empty()) {
     stepAxis(*c);

@@ -46,7 +46,11 @@ class GameSettingsScreen : public Component {
   void RebindAxis(std::string axis);
   void ResetBindings();
 
+  // The back key (Escape, Android back, controller Back) is the open screen's first: it cancels
+  // a rebinding that waits for its key, else closes the screen.
   void onStep() override;
+  void onHide() override;
+  void onDestroy() override;
 
   // What the binding line says about a button ("JUMP: key J", "JUMP: as shipped").
   static std::string bindingOf(const std::string& button);

@@ -17,6 +17,7 @@
 #include "platform/ui/UIRect.h"
 #include "platform/ui/Widgets.h"
 #include "player/GunBase.h"
+#include "player/camerarotate.h"
 #include "player/playercontroller.h"
 #include "presentation/GameSettingsScreen.h"
 #include "presentation/PlayerSettings.h"
@@ -421,6 +422,63 @@ TEST_F(Settings, TheBirdSettingsMenuOpensTheScreenAndKeepsWhatChanged) {
   restart();
   EXPECT_EQ(PlayerSettings::current().lookMouse, 50);
   EXPECT_EQ(PlayerSettings::current().captions, 1);
+}
+
+// The back key on an open settings screen closes it and nothing else: the menu under it keeps its
+// screen and asks no exit question, in the bird line's menu and the classic one alike.
+TEST_F(Settings, TheBackKeyClosesOnlyTheSettingsScreenOverAMenu) {
+  struct Case {
+    const char* script;
+    const char* scene;
+    std::vector<std::string> prints;
+  };
+  const Case cases[] = {
+      {"bird_settings_back.txt",
+       "MainMenu",
+       {"print: SettingsClose = \"CLOSE\"", "print: SettingsClose: no active object named 'SettingsClose'",
+        "print: MenuManager MenuManager.TopStack = \"Settings\"", "print: Back = \"Back\"",
+        "print: Exit Popup: no active object named 'Exit Popup'"}},
+      {"classic_settings_back.txt",
+       "Menu",
+       {"print: SettingsClose = \"CLOSE\"", "print: SettingsClose: no active object named 'SettingsClose'",
+        "print: ClassicSettings = \"SETTINGS\"", "print: Exit Question: no active object named 'Exit Question'"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    restart();  // a script's times count from the start of its run
+    log_.clear();
+    runtime().system<ScriptedInput>()->load(skytest::projectScenesDir() + "/scripts/" + c.script);
+    runtime().scenes().loadNow(c.scene);
+    runFor(1.3);
+    EXPECT_EQ(printsOf(log_), c.prints);
+    EXPECT_FLOAT_EQ(runtime().time().timeScale, 1.0f);  // the menu runs again
+  }
+}
+
+// Over a paused hunt the back key closes the settings screen back to the pause, which stays; the
+// look does not take the press either. A rebinding that waits gives way to the back key first.
+TEST_F(Settings, TheBackKeyClosesTheSettingsScreenOverAHuntPause) {
+  const auto back = [&] {
+    runtime().device().pressKey(27);
+    frames(1);
+    runtime().device().releaseKey(27);
+    frames(1);
+  };
+  loadHunt();
+  press("PauseButton");
+  press("PauseSettings");
+  ASSERT_NE(runtime().find("Settings Panel"), nullptr);
+  screen()->Rebind("Jump");
+  back();
+  EXPECT_NE(runtime().find("Settings Panel"), nullptr);  // the rebinding was cancelled, no more
+  EXPECT_EQ(controls().boundKey("Jump"), -1);
+  back();
+  EXPECT_EQ(runtime().find("Settings Panel"), nullptr);
+  EXPECT_NE(runtime().find("ResumeButton"), nullptr);
+  EXPECT_EQ(runtime().time().timeScale, 0.0f);  // still paused
+  for (camerarotate* look : runtime().findAll<camerarotate>()) EXPECT_FALSE(look->stop) << look->object().name();
+  back();  // with the screen closed the press is the pause's again (which ignores it)
+  EXPECT_NE(runtime().find("ResumeButton"), nullptr);
 }
 
 // Every classic scene plays the line's music through the "Music" switch and offers the settings
