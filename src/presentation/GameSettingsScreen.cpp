@@ -27,10 +27,16 @@ void showText(const Ref<ui::Text>& t, const std::string& text) {
 }
 
 std::string keyName(int code) {
+  if (code == Controls::KeyNone) return "unbound";
   if (code >= 'a' && code <= 'z') return std::string(1, static_cast<char>(code - 'a' + 'A'));
   if (code >= '0' && code <= '9') return std::string(1, static_cast<char>(code));
   if (code == Key::Space) return "SPACE";
   if (code == Controls::KeyLeftShift || code == Controls::KeyRightShift) return "SHIFT";
+  if (code == Controls::KeyLeftControl || code == Controls::KeyRightControl) return "CTRL";
+  if (code >= Controls::KeyUp && code <= Controls::KeyRight) {
+    static const char* const arrows[] = {"UP", "DOWN", "LEFT", "RIGHT"};
+    return arrows[code - Controls::KeyUp];
+  }
   return "code " + std::to_string(code);
 }
 
@@ -40,7 +46,50 @@ std::string padAxisName(int axis) {
   return axis >= 0 && axis < 6 ? names[axis] : "axis " + std::to_string(axis);
 }
 
+// What a rebinding says: the new binding, then each binding that let its key go.
+std::string afterRebinding(std::string text, const std::vector<PlayerSettings::LostKey>& lost) {
+  for (const PlayerSettings::LostKey& l : lost)
+    text += "; " + (l.axis ? GameSettingsScreen::axisBindingOf(l.name) : GameSettingsScreen::bindingOf(l.name));
+  return text;
+}
+
+// Every button of the screen that rebinds something, with what it rebinds.
+void collectRebindButtons(Transform& t, std::vector<std::pair<ui::Button*, const Binding*>>& out) {
+  if (ui::Button* b = t.object().get<ui::Button>())
+    for (const Binding& call : b->onClick)
+      if ((call.call == "Rebind" || call.call == "RebindAxis") && std::holds_alternative<std::string>(call.arg))
+        out.emplace_back(b, &call);
+  for (Transform* c : t.children()) collectRebindButtons(*c, out);
+}
+
+bool unbound(const Controls& c, const Binding& call) {
+  const std::string& name = std::get<std::string>(call.arg);
+  if (call.call == "Rebind") return c.boundKey(name) == Controls::KeyNone;
+  const auto [neg, pos] = c.boundAxisKeys(name);
+  return neg == Controls::KeyNone || pos == Controls::KeyNone;
+}
+
 }  // namespace
+
+std::vector<std::string> GameSettingsScreen::showBindingMarks() {
+  static const Vec4 kUnboundColour{1.0f, 0.45f, 0.35f, 1.0f};
+  std::vector<std::string> names;
+  const Controls* c = rt().system<Controls>();
+  if (!c) return names;
+  std::vector<std::pair<ui::Button*, const Binding*>> buttons;
+  collectRebindButtons(object().transform(), buttons);
+  for (const auto& [button, call] : buttons) {
+    ui::Text* label = button->object().getInChildren<ui::Text>(true);
+    if (!label) continue;
+    auto kept = std::find_if(labelColours_.begin(), labelColours_.end(),
+                             [label](const auto& k) { return k.first.get() == label; });
+    if (kept == labelColours_.end()) kept = labelColours_.insert(kept, {Ref<ui::Text>(label), label->color});
+    const bool none = unbound(*c, *call);
+    label->color = none ? kUnboundColour : kept->second;
+    if (none) names.push_back(std::get<std::string>(call->arg));
+  }
+  return names;
+}
 
 void GameSettingsScreen::Open() {
   if (SceneObject* p = panel.get()) p->setActive(true);
@@ -49,7 +98,9 @@ void GameSettingsScreen::Open() {
   rt().device().claimBackKey(this);  // the back key closes this screen, not the one under it
   showValues();
   showToggles();
-  showText(bindingText, "");
+  std::string marks;
+  for (const std::string& name : showBindingMarks()) marks += (marks.empty() ? "Unbound keys: " : ", ") + name;
+  showText(bindingText, marks);
 }
 
 void GameSettingsScreen::Close() {
@@ -124,7 +175,7 @@ std::string GameSettingsScreen::bindingOf(const std::string& button) {
   const Controls* c = Runtime::currentOrNull() ? Runtime::current().system<Controls>() : nullptr;
   std::string text = button + ":";
   const int key = c ? c->boundKey(button) : -1, pad = c ? c->boundPadButton(button) : -1;
-  if (key >= 0) text += " key " + keyName(key);
+  if (key >= 0) text += key == Controls::KeyNone ? " key unbound" : " key " + keyName(key);
   if (pad >= 0) text += " controller button " + std::to_string(pad);
   if (key < 0 && pad < 0) text += " as shipped";
   return text;
@@ -171,6 +222,7 @@ void GameSettingsScreen::stepAxis(Controls& c) {
     showText(bindingText, "");
     return;
   }
+  std::vector<PlayerSettings::LostKey> lost;
   if (pad >= 0 && negativeKey_ < 0) {
     PlayerSettings::bindPadAxis(waitingAxis_, pad);
   } else if (key >= 0 && negativeKey_ < 0) {
@@ -178,12 +230,13 @@ void GameSettingsScreen::stepAxis(Controls& c) {
     showText(bindingText, "Press the key for " + waitingAxis_ + " + (Escape cancels)");
     return;
   } else if (key >= 0 && key != negativeKey_) {
-    PlayerSettings::bindAxisKeys(waitingAxis_, negativeKey_, key);
+    lost = PlayerSettings::bindAxisKeys(waitingAxis_, negativeKey_, key);
   } else {
     return;
   }
-  showText(bindingText, axisBindingOf(waitingAxis_));
+  showText(bindingText, afterRebinding(axisBindingOf(waitingAxis_), lost));
   waitingAxis_.clear();
+  showBindingMarks();
 }
 
 void GameSettingsScreen::ResetBindings() {
@@ -191,6 +244,7 @@ void GameSettingsScreen::ResetBindings() {
   waitingAxis_.clear();
   PlayerSettings::resetBindings();
   showText(bindingText, "Keys and buttons as shipped");
+  showBindingMarks();
 }
 
 void GameSettingsScreen::onHide() { rt().device().releaseBackKey(this); }
@@ -222,11 +276,13 @@ void GameSettingsScreen::onStep() {
     showText(bindingText, "");
     return;
   }
-  if (key >= 0) PlayerSettings::bindKey(waitingFor_, key);
+  std::vector<PlayerSettings::LostKey> lost;
+  if (key >= 0) lost = PlayerSettings::bindKey(waitingFor_, key);
   if (pad >= 0) PlayerSettings::bindPadButton(waitingFor_, pad);
   if (key < 0 && pad < 0) return;
-  showText(bindingText, bindingOf(waitingFor_));
+  showText(bindingText, afterRebinding(bindingOf(waitingFor_), lost));
   waitingFor_.clear();
+  showBindingMarks();
 }
 
 void SettingsOpener::OpenSettings() {

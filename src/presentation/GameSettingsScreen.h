@@ -5,6 +5,8 @@
 // or controller button. Every change is stored and applied at once. Opened over a menu or a
 // paused hunt; the game stands still while it is open.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
@@ -62,6 +64,10 @@ class GameSettingsScreen : public Component {
   void showToggles();
   void toggle(const char* key);
   void stepAxis(Controls& c);
+  // Marks the rebind buttons whose binding has no key (it went to another binding) and returns
+  // what they rebind.
+  std::vector<std::string> showBindingMarks();
+  std::vector<std::pair<Ref<ui::Text>, Vec4>> labelColours_;  // the labels' own colours
   std::string waitingFor_, waitingAxis_;
   int negativeKey_ = -1;  // the first key of an axis's pair, while waiting for the second
   float timeScaleBefore_ = -1;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "TestSupport.h"
 #include "hunt/HuntStart.h"
@@ -189,26 +190,32 @@ TEST_F(Settings, AnAxisReboundOnTheScreenIsUsedAndKept) {
     controls().keyEvent(key, false);
     frames(1);
   };
-  for (const std::string& axis : Controls::axisNames()) {
+  // Each axis its own pair of free keys (a key bound again leaves the binding that had it).
+  const std::pair<char, char> pairs[] = {{'j', 'l'}, {'k', 'i'}, {'u', 'o'}, {'n', 'm'}, {'1', '3'}};
+  ASSERT_EQ(Controls::axisNames().size(), std::size(pairs));
+  for (std::size_t i = 0; i < std::size(pairs); ++i) {
+    const std::string& axis = Controls::axisNames()[i];
+    const auto [neg, pos] = pairs[i];
+    const auto upper = [](char k) { return std::string(1, static_cast<char>(std::toupper(k))); };
     SCOPED_TRACE(axis);
     screen()->Open();
     screen()->RebindAxis(axis);
     frames(1);
-    tap('J');
+    tap(neg);
     EXPECT_EQ(screen()->bindingText->text, "Press the key for " + axis + " + (Escape cancels)");
-    tap('L');
-    EXPECT_EQ(screen()->bindingText->text, axis + ": keys J / L");
+    tap(pos);
+    EXPECT_EQ(screen()->bindingText->text, axis + ": keys " + upper(neg) + " / " + upper(pos));
     screen()->Close();
-    EXPECT_EQ(EngineStore::shared().getInt("AxisKeyNeg." + axis, -1), 'j');
-    EXPECT_EQ(EngineStore::shared().getInt("AxisKeyPos." + axis, -1), 'l');
-    controls().keyEvent('l', true);
+    EXPECT_EQ(EngineStore::shared().getInt("AxisKeyNeg." + axis, -1), neg);
+    EXPECT_EQ(EngineStore::shared().getInt("AxisKeyPos." + axis, -1), pos);
+    controls().keyEvent(pos, true);
     frames(1);
     EXPECT_FLOAT_EQ(controls().axisRaw(axis), 1.0f);
-    controls().keyEvent('l', false);
-    controls().keyEvent('j', true);
+    controls().keyEvent(pos, false);
+    controls().keyEvent(neg, true);
     frames(1);
     EXPECT_FLOAT_EQ(controls().axisRaw(axis), -1.0f);
-    controls().keyEvent('j', false);
+    controls().keyEvent(neg, false);
     frames(1);
   }
   screen()->Open();
@@ -244,6 +251,89 @@ TEST_F(Settings, AnAxisReboundOnTheScreenIsUsedAndKept) {
   controls().keyEvent('d', false);
   EXPECT_FALSE(EngineStore::shared().hasKey("AxisKeyNeg.Horizontal"));
   EXPECT_FALSE(EngineStore::shared().hasKey("AxisPad.Horizontal"));
+}
+
+// A key moves to its new binding: crouch's shipped C bound to an axis leaves crouch with no key,
+// shown on the screen and kept by the next run, and C works only the axis.
+TEST_F(Settings, AKeyBoundElsewhereLeavesItsOldBindingUnbound) {
+  loadHunt();
+  const auto tap = [&](int key) {
+    controls().keyEvent(key, true);
+    frames(1);
+    controls().keyEvent(key, false);
+    frames(1);
+  };
+  const auto crouchLabel = [&] { return runtime().find("RebindCrouch Label")->get<ui::Text>(); };
+  screen()->Open();
+  const Vec4 shipped = crouchLabel()->color;
+  screen()->RebindAxis("Horizontal");
+  frames(1);
+  tap('C');
+  tap('V');
+  EXPECT_EQ(screen()->bindingText->text, "Horizontal: keys C / V; Crouch: key unbound");
+  EXPECT_NE(crouchLabel()->color, shipped);
+  EXPECT_EQ(EngineStore::shared().getInt("Key.Crouch", -1), Controls::KeyNone);
+  screen()->Close();
+
+  for (bool again : {false, true}) {
+    SCOPED_TRACE(again ? "after a restart" : "at once");
+    if (again) {
+      restart();
+      loadHunt();
+    }
+    controls().keyEvent('c', true);
+    frames(1);
+    EXPECT_FLOAT_EQ(controls().axisRaw("Horizontal"), -1.0f);
+    EXPECT_FALSE(controls().button("Crouch"));
+    controls().keyEvent('c', false);
+    frames(1);
+    EXPECT_EQ(GameSettingsScreen::bindingOf("Crouch"), "Crouch: key unbound");
+    screen()->Open();
+    EXPECT_EQ(screen()->bindingText->text, "Unbound keys: Crouch");
+    EXPECT_NE(crouchLabel()->color, shipped);
+    screen()->Close();
+  }
+  controls().controllerButton(Controls::PadB, true);  // the controller still crouches
+  frames(1);
+  EXPECT_TRUE(controls().button("Crouch"));
+  controls().controllerButton(Controls::PadB, false);
+
+  PlayerSettings::resetBindings();
+  screen()->Open();
+  EXPECT_EQ(crouchLabel()->color, shipped);
+  EXPECT_EQ(screen()->bindingText->text, "");
+  screen()->Close();
+}
+
+// What each binding that had the key keeps: another shipped key where it has one, else no key.
+TEST_F(Settings, ABindingThatLosesAKeyKeepsItsOtherKeys) {
+  struct Case {
+    const char* button;
+    int key;
+    const char* lost;  // what the binding that had the key says after
+  };
+  const Case cases[] = {
+      {"Jump", 'd', "Horizontal: keys A / RIGHT"},           // the other direction and the arrow stay
+      {"Fire", 'r', "Reload: key unbound"},                  // its only key
+      {"Zoom", Controls::KeyLeftControl, "Walk: key CTRL"},  // the right Ctrl stays
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    PlayerSettings::resetBindings();
+    const std::vector<PlayerSettings::LostKey> lost = PlayerSettings::bindKey(c.button, c.key);
+    ASSERT_EQ(lost.size(), 1u);
+    const std::string said =
+        lost[0].axis ? GameSettingsScreen::axisBindingOf(lost[0].name) : GameSettingsScreen::bindingOf(lost[0].name);
+    EXPECT_EQ(said, c.lost);
+  }
+  // A key taken from a bound pair leaves that direction with no key.
+  PlayerSettings::resetBindings();
+  PlayerSettings::bindAxisKeys("Vertical", 'j', 'k');
+  const auto lost = PlayerSettings::bindAxisKeys("Horizontal", 'k', 'l');
+  ASSERT_EQ(lost.size(), 1u);
+  EXPECT_EQ(GameSettingsScreen::axisBindingOf("Vertical"), "Vertical: keys J / unbound");
+  EXPECT_EQ(EngineStore::shared().getInt("AxisKeyPos.Vertical", -1), Controls::KeyNone);
+  EXPECT_TRUE(PlayerSettings::bindKey("Jump", 'x').empty());  // a free key takes nothing
 }
 
 TEST_F(Settings, ADamagedAxisBindingKeepsTheShippedControlsWithAWarning) {
