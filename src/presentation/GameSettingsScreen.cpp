@@ -53,6 +53,25 @@ std::string afterRebinding(std::string text, const std::vector<PlayerSettings::L
   return text;
 }
 
+// The other button a controller button presses now, or "": a controller button has no "none" to
+// fall back to, so it is refused while another button has it.
+std::string padButtonHolder(const Controls& c, int pad, const std::string& except) {
+  for (const std::string& name : Controls::buttonNames()) {
+    if (name == except) continue;
+    const int bound = c.boundPadButton(name);
+    const std::vector<int> pads = bound >= 0 ? std::vector<int>{bound} : Controls::defaultPadButtons(name);
+    if (std::find(pads.begin(), pads.end(), pad) != pads.end()) return name;
+  }
+  return {};
+}
+
+// The same for a controller axis and the other named axis it feeds now.
+std::string padAxisHolder(const Controls& c, int pad, const std::string& except) {
+  for (const std::string& name : Controls::axisNames())
+    if (name != except && c.padAxisOf(name) == pad) return name;
+  return {};
+}
+
 // Every button of the screen that rebinds something, with what it rebinds.
 void collectRebindButtons(Transform& t, std::vector<std::pair<ui::Button*, const Binding*>>& out) {
   if (ui::Button* b = t.object().get<ui::Button>())
@@ -222,6 +241,12 @@ void GameSettingsScreen::stepAxis(Controls& c) {
     showText(bindingText, "");
     return;
   }
+  const std::string holder = pad >= 0 && negativeKey_ < 0 ? padAxisHolder(c, pad, waitingAxis_) : "";
+  if (!holder.empty()) {
+    showText(bindingText,
+             "The controller " + padAxisName(pad) + " works " + holder + " already: push another (Escape cancels)");
+    return;
+  }
   std::vector<PlayerSettings::LostKey> lost;
   if (pad >= 0 && negativeKey_ < 0) {
     PlayerSettings::bindPadAxis(waitingAxis_, pad);
@@ -274,6 +299,11 @@ void GameSettingsScreen::onStep() {
   if (key == Key::Escape) {
     waitingFor_.clear();
     showText(bindingText, "");
+    return;
+  }
+  if (const std::string holder = pad >= 0 ? padButtonHolder(*c, pad, waitingFor_) : ""; !holder.empty()) {
+    showText(bindingText, "Controller button " + std::to_string(pad) + " works " + holder +
+                              " already: press another (Escape cancels)");
     return;
   }
   std::vector<PlayerSettings::LostKey> lost;

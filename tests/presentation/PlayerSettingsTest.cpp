@@ -153,10 +153,10 @@ TEST_F(Settings, ARebindingMadeOnTheScreenIsUsedAndKept) {
   EXPECT_EQ(EngineStore::shared().getInt("Key.Jump", -1), 'j');
   EXPECT_EQ(screen()->bindingText->text, "Jump: key J");
   screen()->Rebind("Fire");
-  controls().controllerButton(Controls::PadY, true);
+  controls().controllerButton(Controls::PadRightShoulder, true);
   frames(1);
-  controls().controllerButton(Controls::PadY, false);
-  EXPECT_EQ(EngineStore::shared().getInt("Pad.Fire", -1), Controls::PadY);
+  controls().controllerButton(Controls::PadRightShoulder, false);
+  EXPECT_EQ(EngineStore::shared().getInt("Pad.Fire", -1), Controls::PadRightShoulder);
   screen()->Close();
 
   restart();
@@ -168,10 +168,10 @@ TEST_F(Settings, ARebindingMadeOnTheScreenIsUsedAndKept) {
   frames(1);
   EXPECT_FALSE(controls().button("Jump"));
   controls().keyEvent(' ', false);
-  controls().controllerButton(Controls::PadY, true);
+  controls().controllerButton(Controls::PadRightShoulder, true);
   frames(1);
   EXPECT_TRUE(controls().button("Fire"));
-  controls().controllerButton(Controls::PadY, false);
+  controls().controllerButton(Controls::PadRightShoulder, false);
 
   PlayerSettings::resetBindings();
   controls().keyEvent(' ', true);
@@ -334,6 +334,38 @@ TEST_F(Settings, ABindingThatLosesAKeyKeepsItsOtherKeys) {
   EXPECT_EQ(GameSettingsScreen::axisBindingOf("Vertical"), "Vertical: keys J / unbound");
   EXPECT_EQ(EngineStore::shared().getInt("AxisKeyPos.Vertical", -1), Controls::KeyNone);
   EXPECT_TRUE(PlayerSettings::bindKey("Jump", 'x').empty());  // a free key takes nothing
+}
+
+// A controller button or axis has no "none" to fall back to: one that works another binding is
+// refused with a word on the screen, and the screen waits for another.
+TEST_F(Settings, AControllerButtonOrAxisInUseIsRefused) {
+  loadHunt();
+  const auto push = [&](auto&& set) {
+    set(true);
+    frames(1);
+    set(false);
+    frames(1);
+  };
+  screen()->Open();
+  screen()->Rebind("Jump");
+  frames(1);
+  push([&](bool on) { controls().controllerButton(Controls::PadB, on); });  // crouch's
+  EXPECT_EQ(screen()->bindingText->text, "Controller button 1 works Crouch already: press another (Escape cancels)");
+  EXPECT_EQ(controls().boundPadButton("Jump"), -1);
+  push([&](bool on) { controls().controllerButton(Controls::PadRightShoulder, on); });
+  EXPECT_EQ(controls().boundPadButton("Jump"), Controls::PadRightShoulder);
+  screen()->Rebind("Reload");
+  frames(1);
+  push([&](bool on) { controls().controllerButton(Controls::PadRightShoulder, on); });  // now jump's
+  EXPECT_EQ(controls().boundPadButton("Reload"), -1);
+
+  screen()->RebindAxis("Horizontal");
+  frames(1);
+  push([&](bool on) { controls().controllerAxis(Controls::PadRightX, on ? 1.0f : 0.0f); });  // look's
+  EXPECT_EQ(screen()->bindingText->text,
+            "The controller right stick x works Mouse X already: push another (Escape cancels)");
+  EXPECT_EQ(controls().padAxisOf("Horizontal"), Controls::PadLeftX);
+  screen()->Close();
 }
 
 TEST_F(Settings, ADamagedAxisBindingKeepsTheShippedControlsWithAWarning) {

@@ -386,6 +386,13 @@ std::pair<std::vector<int>, std::vector<int>> Controls::defaultAxisKeys(std::str
   return keys;
 }
 
+std::vector<int> Controls::defaultPadButtons(std::string_view button) {
+  std::vector<int> pads;
+  for (const auto& [code, name] : kPad)
+    if (button == name) pads.push_back(code);
+  return pads;
+}
+
 int Controls::takeLastKey() { return std::exchange(lastKey_, -1); }
 int Controls::takeLastPadAxis() { return std::exchange(lastPadAxis_, -1); }
 int Controls::takeLastPadButton() { return std::exchange(lastPad_, -1); }

@@ -79,6 +79,8 @@ class Controls : public Subsystem {
   // shipped (before any rebinding).
   static std::vector<int> defaultButtonKeys(std::string_view button);
   static std::pair<std::vector<int>, std::vector<int>> defaultAxisKeys(std::string_view axis);
+  // The controller buttons that press a named button as shipped.
+  static std::vector<int> defaultPadButtons(std::string_view button);
 
   // ---- reading ----
   // Smoothed value (keyboard sources ramp; the others are immediate).
