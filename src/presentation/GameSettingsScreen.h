@@ -41,10 +41,12 @@ class GameSettingsScreen : public Component {
   void Vibration();
   void Captions();
   // Waits for the next key or controller button and binds it to the named button ("Jump", ...);
-  // Escape cancels.
+  // Escape cancels. A key moves from whatever had it (shown on the line); a controller button
+  // another button has is refused, and the screen waits on.
   void Rebind(std::string button);
   // Waits for two keys (toward -1, then toward +1) or a controller axis pushed past half way, and
-  // binds them to the named axis ("Horizontal", "Mouse X", ...); Escape cancels.
+  // binds them to the named axis ("Horizontal", "Mouse X", ...); Escape cancels. Keys move and
+  // controller axes are refused as Rebind's are.
   void RebindAxis(std::string axis);
   void ResetBindings();
 

@@ -157,6 +157,20 @@ void takeFromOthers(int code, int exceptButton, int exceptAxis, std::vector<P::L
   }
 }
 
+// A save from before keys moved may give one key to two bindings: a bound key is taken from the
+// others that had it, so it works one binding only (as a rebinding now does).
+void keepEveryKeyOnce() {
+  std::vector<P::LostKey> lost;
+  for (int i = 0; i < static_cast<int>(bindings().keys.size()); ++i) takeFromOthers(bindings().keys[i], i, -1, lost);
+  for (int i = 0; i < static_cast<int>(bindings().axisKeys.size()); ++i) {
+    const auto [neg, pos] = bindings().axisKeys[i];
+    takeFromOthers(neg, -1, i, lost);
+    takeFromOthers(pos, -1, i, lost);
+  }
+  for (const P::LostKey& l : lost)
+    Log::info("setting: " + l.name + " lets go of a key bound to another button or axis");
+}
+
 }  // namespace
 
 std::span<const P::Entry> PlayerSettings::entries() { return kEntries; }
@@ -189,6 +203,7 @@ void PlayerSettings::reload() {
     bindings().axisKeys[i] = readKeyPair(store, axes[i]);
     bindings().axisPads[i] = readChecked(store, padAxisKey(axes[i]), -1, Controls::PadRightTrigger, -1);
   }
+  keepEveryKeyOnce();
 }
 
 bool PlayerSettings::set(std::string_view key, std::int32_t value) {

@@ -305,6 +305,20 @@ TEST_F(Settings, AKeyBoundElsewhereLeavesItsOldBindingUnbound) {
   screen()->Close();
 }
 
+// A save from before keys moved, with C bound to jump while crouch still had it as shipped: the
+// bound key wins, so C jumps only.
+TEST_F(Settings, AnOlderSaveWithAKeyTwiceKeepsItForTheBoundOne) {
+  EngineStore::shared().setInt("Key.Jump", 'c');
+  restart();
+  EXPECT_EQ(EngineStore::shared().getInt("Key.Crouch", -1), Controls::KeyNone);
+  EXPECT_EQ(log_.count("setting: Crouch lets go of a key bound to another button or axis"), 1);
+  controls().keyEvent('c', true);
+  frames(1);
+  EXPECT_TRUE(controls().button("Jump"));
+  EXPECT_FALSE(controls().button("Crouch"));
+  controls().keyEvent('c', false);
+}
+
 // What each binding that had the key keeps: another shipped key where it has one, else no key.
 TEST_F(Settings, ABindingThatLosesAKeyKeepsItsOtherKeys) {
   struct Case {
