@@ -53,15 +53,18 @@ std::string afterRebinding(std::string text, const std::vector<PlayerSettings::L
   return text;
 }
 
-// The other button a controller button presses now, or "": a controller button has no "none" to
-// fall back to, so it is refused while another button has it.
+// The controller button that presses a button now (bound, else its shipped one), or -1.
+int padButtonNow(const Controls& c, const std::string& button) {
+  const int bound = c.boundPadButton(button);
+  if (bound >= 0) return bound;
+  const std::vector<int> pads = Controls::defaultPadButtons(button);
+  return pads.empty() ? -1 : pads.front();
+}
+
+// The other button a controller button presses now, or "".
 std::string padButtonHolder(const Controls& c, int pad, const std::string& except) {
-  for (const std::string& name : Controls::buttonNames()) {
-    if (name == except) continue;
-    const int bound = c.boundPadButton(name);
-    const std::vector<int> pads = bound >= 0 ? std::vector<int>{bound} : Controls::defaultPadButtons(name);
-    if (std::find(pads.begin(), pads.end(), pad) != pads.end()) return name;
-  }
+  for (const std::string& name : Controls::buttonNames())
+    if (name != except && padButtonNow(c, name) == pad) return name;
   return {};
 }
 
@@ -241,14 +244,9 @@ void GameSettingsScreen::stepAxis(Controls& c) {
     showText(bindingText, "");
     return;
   }
-  const std::string holder = pad >= 0 && negativeKey_ < 0 ? padAxisHolder(c, pad, waitingAxis_) : "";
-  if (!holder.empty()) {
-    showText(bindingText,
-             "The controller " + padAxisName(pad) + " works " + holder + " already: push another (Escape cancels)");
-    return;
-  }
   std::vector<PlayerSettings::LostKey> lost;
   if (pad >= 0 && negativeKey_ < 0) {
+    if (!swapPadAxis(c, pad, lost)) return;
     PlayerSettings::bindPadAxis(waitingAxis_, pad);
   } else if (key >= 0 && negativeKey_ < 0) {
     negativeKey_ = key;
@@ -262,6 +260,37 @@ void GameSettingsScreen::stepAxis(Controls& c) {
   showText(bindingText, afterRebinding(axisBindingOf(waitingAxis_), lost));
   waitingAxis_.clear();
   showBindingMarks();
+}
+
+// A controller button or axis has no "none" to fall back to: the binding that had it takes the
+// one the rebound binding lets go (a swap, as for swapping the sticks); with nothing to give, the
+// press is refused with a word and the screen waits on.
+bool GameSettingsScreen::swapPadButton(const Controls& c, int pad, std::vector<PlayerSettings::LostKey>& lost) {
+  const std::string holder = padButtonHolder(c, pad, waitingFor_);
+  if (holder.empty()) return true;
+  const int own = padButtonNow(c, waitingFor_);
+  if (own < 0) {
+    showText(bindingText, "Controller button " + std::to_string(pad) + " works " + holder +
+                              " already: press another (Escape cancels)");
+    return false;
+  }
+  PlayerSettings::bindPadButton(holder, own);
+  lost.push_back({holder, false});
+  return true;
+}
+
+bool GameSettingsScreen::swapPadAxis(const Controls& c, int pad, std::vector<PlayerSettings::LostKey>& lost) {
+  const std::string holder = padAxisHolder(c, pad, waitingAxis_);
+  if (holder.empty()) return true;
+  const int own = c.padAxisOf(waitingAxis_);
+  if (own < 0) {
+    showText(bindingText,
+             "The controller " + padAxisName(pad) + " works " + holder + " already: push another (Escape cancels)");
+    return false;
+  }
+  PlayerSettings::bindPadAxis(holder, own);
+  lost.push_back({holder, true});
+  return true;
 }
 
 void GameSettingsScreen::ResetBindings() {
@@ -301,13 +330,10 @@ void GameSettingsScreen::onStep() {
     showText(bindingText, "");
     return;
   }
-  if (const std::string holder = pad >= 0 ? padButtonHolder(*c, pad, waitingFor_) : ""; !holder.empty()) {
-    showText(bindingText, "Controller button " + std::to_string(pad) + " works " + holder +
-                              " already: press another (Escape cancels)");
-    return;
-  }
   std::vector<PlayerSettings::LostKey> lost;
-  if (key >= 0) lost = PlayerSettings::bindKey(waitingFor_, key);
+  if (pad >= 0 && !swapPadButton(*c, pad, lost)) return;
+  if (key >= 0)
+    for (PlayerSettings::LostKey& l : PlayerSettings::bindKey(waitingFor_, key)) lost.push_back(std::move(l));
   if (pad >= 0) PlayerSettings::bindPadButton(waitingFor_, pad);
   if (key < 0 && pad < 0) return;
   showText(bindingText, afterRebinding(bindingOf(waitingFor_), lost));

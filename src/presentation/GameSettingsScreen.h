@@ -11,6 +11,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
 #include "platform/ui/Widgets.h"
+#include "presentation/PlayerSettings.h"
 
 namespace sky {
 
@@ -42,11 +43,11 @@ class GameSettingsScreen : public Component {
   void Captions();
   // Waits for the next key or controller button and binds it to the named button ("Jump", ...);
   // Escape cancels. A key moves from whatever had it (shown on the line); a controller button
-  // another button has is refused, and the screen waits on.
+  // another button has is swapped: that one takes this one's (refused when this one has none).
   void Rebind(std::string button);
   // Waits for two keys (toward -1, then toward +1) or a controller axis pushed past half way, and
   // binds them to the named axis ("Horizontal", "Mouse X", ...); Escape cancels. Keys move and
-  // controller axes are refused as Rebind's are.
+  // controller axes are swapped as Rebind's buttons are.
   void RebindAxis(std::string axis);
   void ResetBindings();
 
@@ -66,6 +67,8 @@ class GameSettingsScreen : public Component {
   void showToggles();
   void toggle(const char* key);
   void stepAxis(Controls& c);
+  bool swapPadButton(const Controls& c, int pad, std::vector<PlayerSettings::LostKey>& lost);
+  bool swapPadAxis(const Controls& c, int pad, std::vector<PlayerSettings::LostKey>& lost);
   // Marks the rebind buttons whose binding has no key (it went to another binding) and returns
   // what they rebind.
   std::vector<std::string> showBindingMarks();

@@ -350,9 +350,9 @@ TEST_F(Settings, ABindingThatLosesAKeyKeepsItsOtherKeys) {
   EXPECT_TRUE(PlayerSettings::bindKey("Jump", 'x').empty());  // a free key takes nothing
 }
 
-// A controller button or axis has no "none" to fall back to: one that works another binding is
-// refused with a word on the screen, and the screen waits for another.
-TEST_F(Settings, AControllerButtonOrAxisInUseIsRefused) {
+// A controller button or axis has no "none" to fall back to: the binding that had it takes the
+// rebound one's (a swap), and with nothing to give the press is refused with a word.
+TEST_F(Settings, AControllerButtonOrAxisInUseIsSwappedOrRefused) {
   loadHunt();
   const auto push = [&](auto&& set) {
     set(true);
@@ -360,25 +360,33 @@ TEST_F(Settings, AControllerButtonOrAxisInUseIsRefused) {
     set(false);
     frames(1);
   };
+  const auto padB = [&](bool on) { controls().controllerButton(Controls::PadB, on); };
+  const auto rightX = [&](bool on) { controls().controllerAxis(Controls::PadRightX, on ? 1.0f : 0.0f); };
   screen()->Open();
   screen()->Rebind("Jump");
   frames(1);
-  push([&](bool on) { controls().controllerButton(Controls::PadB, on); });  // crouch's
-  EXPECT_EQ(screen()->bindingText->text, "Controller button 1 works Crouch already: press another (Escape cancels)");
-  EXPECT_EQ(controls().boundPadButton("Jump"), -1);
+  push(padB);  // crouch's
+  EXPECT_EQ(screen()->bindingText->text, "Jump: controller button 1; Crouch: controller button 0");
+  EXPECT_EQ(EngineStore::shared().getInt("Pad.Crouch", -1), Controls::PadA);
+  screen()->Rebind("Walk");  // no controller button of its own to give
+  frames(1);
+  push(padB);
+  EXPECT_EQ(screen()->bindingText->text, "Controller button 1 works Jump already: press another (Escape cancels)");
+  EXPECT_EQ(controls().boundPadButton("Walk"), -1);
   push([&](bool on) { controls().controllerButton(Controls::PadRightShoulder, on); });
-  EXPECT_EQ(controls().boundPadButton("Jump"), Controls::PadRightShoulder);
-  screen()->Rebind("Reload");
-  frames(1);
-  push([&](bool on) { controls().controllerButton(Controls::PadRightShoulder, on); });  // now jump's
-  EXPECT_EQ(controls().boundPadButton("Reload"), -1);
+  EXPECT_EQ(controls().boundPadButton("Walk"), Controls::PadRightShoulder);
 
-  screen()->RebindAxis("Horizontal");
+  screen()->RebindAxis("Horizontal");  // the sticks' x swap
   frames(1);
-  push([&](bool on) { controls().controllerAxis(Controls::PadRightX, on ? 1.0f : 0.0f); });  // look's
+  push(rightX);
+  EXPECT_EQ(screen()->bindingText->text, "Horizontal: controller right stick x; Mouse X: controller left stick x");
+  EXPECT_EQ(EngineStore::shared().getInt("AxisPad.Mouse X", -1), Controls::PadLeftX);
+  screen()->RebindAxis("CycleWeapons");
+  frames(1);
+  push(rightX);
   EXPECT_EQ(screen()->bindingText->text,
-            "The controller right stick x works Mouse X already: push another (Escape cancels)");
-  EXPECT_EQ(controls().padAxisOf("Horizontal"), Controls::PadLeftX);
+            "The controller right stick x works Horizontal already: push another (Escape cancels)");
+  EXPECT_EQ(controls().padAxisOf("CycleWeapons"), -1);
   screen()->Close();
 }
 
