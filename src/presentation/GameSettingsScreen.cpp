@@ -27,10 +27,16 @@ void showText(const Ref<ui::Text>& t, const std::string& text) {
 }
 
 std::string keyName(int code) {
+  if (code == Controls::KeyNone) return "unbound";
   if (code >= 'a' && code <= 'z') return std::string(1, static_cast<char>(code - 'a' + 'A'));
   if (code >= '0' && code <= '9') return std::string(1, static_cast<char>(code));
   if (code == Key::Space) return "SPACE";
   if (code == Controls::KeyLeftShift || code == Controls::KeyRightShift) return "SHIFT";
+  if (code == Controls::KeyLeftControl || code == Controls::KeyRightControl) return "CTRL";
+  if (code >= Controls::KeyUp && code <= Controls::KeyRight) {
+    static const char* const arrows[] = {"UP", "DOWN", "LEFT", "RIGHT"};
+    return arrows[code - Controls::KeyUp];
+  }
   return "code " + std::to_string(code);
 }
 
@@ -40,21 +46,90 @@ std::string padAxisName(int axis) {
   return axis >= 0 && axis < 6 ? names[axis] : "axis " + std::to_string(axis);
 }
 
+// What a rebinding says: the new binding, then each binding that let its key go.
+std::string afterRebinding(std::string text, const std::vector<PlayerSettings::LostKey>& lost) {
+  for (const PlayerSettings::LostKey& l : lost)
+    text += "; " + (l.axis ? GameSettingsScreen::axisBindingOf(l.name) : GameSettingsScreen::bindingOf(l.name));
+  return text;
+}
+
+// The controller button that presses a button now (bound, else its shipped one), or -1.
+int padButtonNow(const Controls& c, const std::string& button) {
+  const int bound = c.boundPadButton(button);
+  if (bound >= 0) return bound;
+  const std::vector<int> pads = Controls::defaultPadButtons(button);
+  return pads.empty() ? -1 : pads.front();
+}
+
+// The other button a controller button presses now, or "".
+std::string padButtonHolder(const Controls& c, int pad, const std::string& except) {
+  for (const std::string& name : Controls::buttonNames())
+    if (name != except && padButtonNow(c, name) == pad) return name;
+  return {};
+}
+
+// The same for a controller axis and the other named axis it feeds now.
+std::string padAxisHolder(const Controls& c, int pad, const std::string& except) {
+  for (const std::string& name : Controls::axisNames())
+    if (name != except && c.padAxisOf(name) == pad) return name;
+  return {};
+}
+
+// Every button of the screen that rebinds something, with what it rebinds.
+void collectRebindButtons(Transform& t, std::vector<std::pair<ui::Button*, const Binding*>>& out) {
+  if (ui::Button* b = t.object().get<ui::Button>())
+    for (const Binding& call : b->onClick)
+      if ((call.call == "Rebind" || call.call == "RebindAxis") && std::holds_alternative<std::string>(call.arg))
+        out.emplace_back(b, &call);
+  for (Transform* c : t.children()) collectRebindButtons(*c, out);
+}
+
+bool unbound(const Controls& c, const Binding& call) {
+  const std::string& name = std::get<std::string>(call.arg);
+  if (call.call == "Rebind") return c.boundKey(name) == Controls::KeyNone;
+  const auto [neg, pos] = c.boundAxisKeys(name);
+  return neg == Controls::KeyNone || pos == Controls::KeyNone;
+}
+
 }  // namespace
+
+std::vector<std::string> GameSettingsScreen::showBindingMarks() {
+  static const Vec4 kUnboundColour{1.0f, 0.45f, 0.35f, 1.0f};
+  std::vector<std::string> names;
+  const Controls* c = rt().system<Controls>();
+  if (!c) return names;
+  std::vector<std::pair<ui::Button*, const Binding*>> buttons;
+  collectRebindButtons(object().transform(), buttons);
+  for (const auto& [button, call] : buttons) {
+    ui::Text* label = button->object().getInChildren<ui::Text>(true);
+    if (!label) continue;
+    auto kept = std::find_if(labelColours_.begin(), labelColours_.end(),
+                             [label](const auto& k) { return k.first.get() == label; });
+    if (kept == labelColours_.end()) kept = labelColours_.insert(kept, {Ref<ui::Text>(label), label->color});
+    const bool none = unbound(*c, *call);
+    label->color = none ? kUnboundColour : kept->second;
+    if (none) names.push_back(std::get<std::string>(call->arg));
+  }
+  return names;
+}
 
 void GameSettingsScreen::Open() {
   if (SceneObject* p = panel.get()) p->setActive(true);
   if (timeScaleBefore_ < 0) timeScaleBefore_ = rt().time().timeScale;
   rt().setTimeScale(0);
+  rt().device().claimBackKey(this);  // the back key closes this screen, not the one under it
   showValues();
   showToggles();
-  showText(bindingText, "");
+  std::string marks;
+  for (const std::string& name : showBindingMarks()) marks += (marks.empty() ? "Unbound keys: " : ", ") + name;
+  showText(bindingText, marks);
 }
 
 void GameSettingsScreen::Close() {
   waitingFor_.clear();
   waitingAxis_.clear();
   if (SceneObject* p = panel.get()) p->setActive(false);
+  rt().device().releaseBackKey(this);
   if (timeScaleBefore_ >= 0) rt().setTimeScale(timeScaleBefore_);
   timeScaleBefore_ = -1;
 }
@@ -122,7 +197,7 @@ std::string GameSettingsScreen::bindingOf(const std::string& button) {
   const Controls* c = Runtime::currentOrNull() ? Runtime::current().system<Controls>() : nullptr;
   std::string text = button + ":";
   const int key = c ? c->boundKey(button) : -1, pad = c ? c->boundPadButton(button) : -1;
-  if (key >= 0) text += " key " + keyName(key);
+  if (key >= 0) text += key == Controls::KeyNone ? " key unbound" : " key " + keyName(key);
   if (pad >= 0) text += " controller button " + std::to_string(pad);
   if (key < 0 && pad < 0) text += " as shipped";
   return text;
@@ -169,19 +244,53 @@ void GameSettingsScreen::stepAxis(Controls& c) {
     showText(bindingText, "");
     return;
   }
+  std::vector<PlayerSettings::LostKey> lost;
   if (pad >= 0 && negativeKey_ < 0) {
+    if (!swapPadAxis(c, pad, lost)) return;
     PlayerSettings::bindPadAxis(waitingAxis_, pad);
   } else if (key >= 0 && negativeKey_ < 0) {
     negativeKey_ = key;
     showText(bindingText, "Press the key for " + waitingAxis_ + " + (Escape cancels)");
     return;
   } else if (key >= 0 && key != negativeKey_) {
-    PlayerSettings::bindAxisKeys(waitingAxis_, negativeKey_, key);
+    lost = PlayerSettings::bindAxisKeys(waitingAxis_, negativeKey_, key);
   } else {
     return;
   }
-  showText(bindingText, axisBindingOf(waitingAxis_));
+  showText(bindingText, afterRebinding(axisBindingOf(waitingAxis_), lost));
   waitingAxis_.clear();
+  showBindingMarks();
+}
+
+// A controller button or axis has no "none" to fall back to: the binding that had it takes the
+// one the rebound binding lets go (a swap, as for swapping the sticks); with nothing to give, the
+// press is refused with a word and the screen waits on.
+bool GameSettingsScreen::swapPadButton(const Controls& c, int pad, std::vector<PlayerSettings::LostKey>& lost) {
+  const std::string holder = padButtonHolder(c, pad, waitingFor_);
+  if (holder.empty()) return true;
+  const int own = padButtonNow(c, waitingFor_);
+  if (own < 0) {
+    showText(bindingText, "Controller button " + std::to_string(pad) + " works " + holder +
+                              " already: press another (Escape cancels)");
+    return false;
+  }
+  PlayerSettings::bindPadButton(holder, own);
+  lost.push_back({holder, false});
+  return true;
+}
+
+bool GameSettingsScreen::swapPadAxis(const Controls& c, int pad, std::vector<PlayerSettings::LostKey>& lost) {
+  const std::string holder = padAxisHolder(c, pad, waitingAxis_);
+  if (holder.empty()) return true;
+  const int own = c.padAxisOf(waitingAxis_);
+  if (own < 0) {
+    showText(bindingText,
+             "The controller " + padAxisName(pad) + " works " + holder + " already: push another (Escape cancels)");
+    return false;
+  }
+  PlayerSettings::bindPadAxis(holder, own);
+  lost.push_back({holder, true});
+  return true;
 }
 
 void GameSettingsScreen::ResetBindings() {
@@ -189,10 +298,26 @@ void GameSettingsScreen::ResetBindings() {
   waitingAxis_.clear();
   PlayerSettings::resetBindings();
   showText(bindingText, "Keys and buttons as shipped");
+  showBindingMarks();
 }
+
+void GameSettingsScreen::onHide() { rt().device().releaseBackKey(this); }
+void GameSettingsScreen::onDestroy() { rt().device().releaseBackKey(this); }
 
 void GameSettingsScreen::onStep() {
   Controls* c = rt().system<Controls>();
+  if (rt().device().backKeyDownFor(this)) {
+    // A rebinding waiting for its key gives way first; the next press closes the screen.
+    if (c) c->takeLastKey();
+    if (waitingFor_.empty() && waitingAxis_.empty()) {
+      Close();
+    } else {
+      waitingFor_.clear();
+      waitingAxis_.clear();
+      showText(bindingText, "");
+    }
+    return;
+  }
   if (!c) return;
   if (!waitingAxis_.empty()) {
     stepAxis(*c);
@@ -205,11 +330,15 @@ void GameSettingsScreen::onStep() {
     showText(bindingText, "");
     return;
   }
-  if (key >= 0) PlayerSettings::bindKey(waitingFor_, key);
+  std::vector<PlayerSettings::LostKey> lost;
+  if (pad >= 0 && !swapPadButton(*c, pad, lost)) return;
+  if (key >= 0)
+    for (PlayerSettings::LostKey& l : PlayerSettings::bindKey(waitingFor_, key)) lost.push_back(std::move(l));
   if (pad >= 0) PlayerSettings::bindPadButton(waitingFor_, pad);
   if (key < 0 && pad < 0) return;
-  showText(bindingText, bindingOf(waitingFor_));
+  showText(bindingText, afterRebinding(bindingOf(waitingFor_), lost));
   waitingFor_.clear();
+  showBindingMarks();
 }
 
 void SettingsOpener::OpenSettings() {

@@ -5,10 +5,13 @@
 // or controller button. Every change is stored and applied at once. Opened over a menu or a
 // paused hunt; the game stands still while it is open.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
 #include "platform/ui/Widgets.h"
+#include "presentation/PlayerSettings.h"
 
 namespace sky {
 
@@ -39,14 +42,20 @@ class GameSettingsScreen : public Component {
   void Vibration();
   void Captions();
   // Waits for the next key or controller button and binds it to the named button ("Jump", ...);
-  // Escape cancels.
+  // Escape cancels. A key moves from whatever had it (shown on the line); a controller button
+  // another button has is swapped: that one takes this one's (refused when this one has none).
   void Rebind(std::string button);
   // Waits for two keys (toward -1, then toward +1) or a controller axis pushed past half way, and
-  // binds them to the named axis ("Horizontal", "Mouse X", ...); Escape cancels.
+  // binds them to the named axis ("Horizontal", "Mouse X", ...); Escape cancels. Keys move and
+  // controller axes are swapped as Rebind's buttons are.
   void RebindAxis(std::string axis);
   void ResetBindings();
 
+  // The back key (Escape, Android back, controller Back) is the open screen's first: it cancels
+  // a rebinding that waits for its key, else closes the screen.
   void onStep() override;
+  void onHide() override;
+  void onDestroy() override;
 
   // What the binding line says about a button ("JUMP: key J", "JUMP: as shipped").
   static std::string bindingOf(const std::string& button);
@@ -58,6 +67,12 @@ class GameSettingsScreen : public Component {
   void showToggles();
   void toggle(const char* key);
   void stepAxis(Controls& c);
+  bool swapPadButton(const Controls& c, int pad, std::vector<PlayerSettings::LostKey>& lost);
+  bool swapPadAxis(const Controls& c, int pad, std::vector<PlayerSettings::LostKey>& lost);
+  // Marks the rebind buttons whose binding has no key (it went to another binding) and returns
+  // what they rebind.
+  std::vector<std::string> showBindingMarks();
+  std::vector<std::pair<Ref<ui::Text>, Vec4>> labelColours_;  // the labels' own colours
   std::string waitingFor_, waitingAxis_;
   int negativeKey_ = -1;  // the first key of an axis's pair, while waiting for the second
   float timeScaleBefore_ = -1;

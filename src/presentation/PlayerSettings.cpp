@@ -88,6 +88,89 @@ void applyNow() {
   if (Runtime* rt = Runtime::currentOrNull()) P::apply(*rt);
 }
 
+int lowerKey(int code) { return code >= 'A' && code <= 'Z' ? code + ('a' - 'A') : code; }
+
+void storeKey(int button, int code) {
+  const std::string& name = Controls::buttonNames()[button];
+  bindings().keys[button] = code;
+  if (code < 0)
+    EngineStore::shared().deleteKey(keyKey(name));
+  else
+    EngineStore::shared().setInt(keyKey(name), code);
+}
+
+void storeAxisKeys(int axis, int negative, int positive) {
+  const std::string& name = Controls::axisNames()[axis];
+  EngineStore& store = EngineStore::shared();
+  if (negative < 0 || positive < 0) {
+    bindings().axisKeys[axis] = {-1, -1};
+    store.deleteKey(negKey(name));
+    store.deleteKey(posKey(name));
+  } else {
+    bindings().axisKeys[axis] = {negative, positive};
+    store.setInt(negKey(name), negative);
+    store.setInt(posKey(name), positive);
+  }
+}
+
+// The keys that work a button, and an axis's two directions, now: the bound ones or as shipped.
+std::vector<int> buttonKeysNow(int button) {
+  const int bound = bindings().keys[button];
+  return bound >= 0 ? std::vector<int>{bound} : Controls::defaultButtonKeys(Controls::buttonNames()[button]);
+}
+std::pair<std::vector<int>, std::vector<int>> axisKeysNow(int axis) {
+  const auto [neg, pos] = bindings().axisKeys[axis];
+  if (neg >= 0) return {{neg}, {pos}};
+  return Controls::defaultAxisKeys(Controls::axisNames()[axis]);
+}
+
+// The first of `keys` that is not `code`, or no key at all.
+int keyLeftWithout(const std::vector<int>& keys, int code) {
+  for (int k : keys)
+    if (k != code) return k;
+  return Controls::KeyNone;
+}
+bool holds(const std::vector<int>& keys, int code) { return std::find(keys.begin(), keys.end(), code) != keys.end(); }
+
+void noteLost(std::vector<P::LostKey>& lost, const std::string& name, bool axis) {
+  for (const P::LostKey& l : lost)
+    if (l.name == name && l.axis == axis) return;  // an axis can lose both of its keys at once
+  lost.push_back({name, axis});
+}
+
+// A key goes to one binding only: every other button and axis that had `code` lets it go.
+void takeFromOthers(int code, int exceptButton, int exceptAxis, std::vector<P::LostKey>& lost) {
+  if (code < 0 || code == Controls::KeyNone) return;
+  const auto& names = Controls::buttonNames();
+  for (int j = 0; j < static_cast<int>(names.size()); ++j) {
+    const std::vector<int> keys = buttonKeysNow(j);
+    if (j == exceptButton || !holds(keys, code)) continue;
+    storeKey(j, keyLeftWithout(keys, code));
+    noteLost(lost, names[j], false);
+  }
+  const auto& axes = Controls::axisNames();
+  for (int j = 0; j < static_cast<int>(axes.size()); ++j) {
+    const auto [neg, pos] = axisKeysNow(j);
+    if (j == exceptAxis || !(holds(neg, code) || holds(pos, code))) continue;
+    storeAxisKeys(j, keyLeftWithout(neg, code), keyLeftWithout(pos, code));
+    noteLost(lost, axes[j], true);
+  }
+}
+
+// A save from before keys moved may give one key to two bindings: a bound key is taken from the
+// others that had it, so it works one binding only (as a rebinding now does).
+void keepEveryKeyOnce() {
+  std::vector<P::LostKey> lost;
+  for (int i = 0; i < static_cast<int>(bindings().keys.size()); ++i) takeFromOthers(bindings().keys[i], i, -1, lost);
+  for (int i = 0; i < static_cast<int>(bindings().axisKeys.size()); ++i) {
+    const auto [neg, pos] = bindings().axisKeys[i];
+    takeFromOthers(neg, -1, i, lost);
+    takeFromOthers(pos, -1, i, lost);
+  }
+  for (const P::LostKey& l : lost)
+    Log::info("setting: " + l.name + " lets go of a key bound to another button or axis");
+}
+
 }  // namespace
 
 std::span<const P::Entry> PlayerSettings::entries() { return kEntries; }
@@ -120,6 +203,7 @@ void PlayerSettings::reload() {
     bindings().axisKeys[i] = readKeyPair(store, axes[i]);
     bindings().axisPads[i] = readChecked(store, padAxisKey(axes[i]), -1, Controls::PadRightTrigger, -1);
   }
+  keepEveryKeyOnce();
 }
 
 bool PlayerSettings::set(std::string_view key, std::int32_t value) {
@@ -131,15 +215,15 @@ bool PlayerSettings::set(std::string_view key, std::int32_t value) {
   return true;
 }
 
-void PlayerSettings::bindKey(std::string_view button, int code) {
+std::vector<P::LostKey> PlayerSettings::bindKey(std::string_view button, int code) {
   const int i = buttonIndex(button);
-  if (i < 0) return;
-  bindings().keys[i] = code < 0 ? -1 : code;
-  if (code < 0)
-    EngineStore::shared().deleteKey(keyKey(button));
-  else
-    EngineStore::shared().setInt(keyKey(button), code);
+  if (i < 0) return {};
+  code = code < 0 ? -1 : lowerKey(code);
+  std::vector<LostKey> lost;
+  takeFromOthers(code, i, -1, lost);
+  storeKey(i, code);
   applyNow();
+  return lost;
 }
 
 void PlayerSettings::bindPadButton(std::string_view button, int padButton) {
@@ -153,23 +237,21 @@ void PlayerSettings::bindPadButton(std::string_view button, int padButton) {
   applyNow();
 }
 
-void PlayerSettings::bindAxisKeys(std::string_view axis, int negative, int positive) {
+std::vector<P::LostKey> PlayerSettings::bindAxisKeys(std::string_view axis, int negative, int positive) {
   const int i = axisIndex(axis);
-  if (i < 0) return;
-  EngineStore& store = EngineStore::shared();
+  if (i < 0) return {};
+  std::vector<LostKey> lost;
   if (negative < 0 || positive < 0) {
-    bindings().axisKeys[i] = {-1, -1};
-    store.deleteKey(negKey(axis));
-    store.deleteKey(posKey(axis));
+    storeAxisKeys(i, -1, -1);
   } else {
-    const auto lower = [](int code) { return code >= 'A' && code <= 'Z' ? code + ('a' - 'A') : code; };
-    negative = lower(negative);
-    positive = lower(positive);
-    bindings().axisKeys[i] = {negative, positive};
-    store.setInt(negKey(axis), negative);
-    store.setInt(posKey(axis), positive);
+    negative = lowerKey(negative);
+    positive = lowerKey(positive);
+    takeFromOthers(negative, -1, i, lost);
+    takeFromOthers(positive, -1, i, lost);
+    storeAxisKeys(i, negative, positive);
   }
   applyNow();
+  return lost;
 }
 
 void PlayerSettings::bindPadAxis(std::string_view axis, int padAxis) {

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/Runtime.h"
 
@@ -37,13 +38,22 @@ struct PlayerSettings {
   static void reload();
   // Stores a value (clamped to its range) and applies it now. False for an unknown key.
   static bool set(std::string_view key, std::int32_t value);
+  // A button or axis that let a key go to a new binding.
+  struct LostKey {
+    std::string name;
+    bool axis = false;
+  };
   // Rebinds a named button of the touch-control layer to a key or controller button (-1: the
-  // defaults), stored under "Key.NAME" / "Pad.NAME" and applied now.
-  static void bindKey(std::string_view button, int code);
+  // defaults), stored under "Key.NAME" / "Pad.NAME" and applied now. A key moves: any other
+  // button or axis that had it (bound or as shipped) lets it go, keeping its other shipped key
+  // if it has one, else bound to no key (Controls::KeyNone), stored the same way; those are
+  // returned.
+  static std::vector<LostKey> bindKey(std::string_view button, int code);
   static void bindPadButton(std::string_view button, int padButton);
   // Rebinds a named axis to two keys (toward -1 and +1) or to a controller axis (-1: the
-  // defaults), stored under "AxisKeyNeg.NAME" + "AxisKeyPos.NAME" / "AxisPad.NAME".
-  static void bindAxisKeys(std::string_view axis, int negative, int positive);
+  // defaults), stored under "AxisKeyNeg.NAME" + "AxisKeyPos.NAME" / "AxisPad.NAME". The keys
+  // move as bindKey's do.
+  static std::vector<LostKey> bindAxisKeys(std::string_view axis, int negative, int positive);
   static void bindPadAxis(std::string_view axis, int padAxis);
   static void resetBindings();
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "TestSupport.h"
 #include "hunt/HuntStart.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/UIRect.h"
 #include "platform/ui/Widgets.h"
 #include "player/GunBase.h"
+#include "player/camerarotate.h"
 #include "player/playercontroller.h"
 #include "presentation/GameSettingsScreen.h"
 #include "presentation/PlayerSettings.h"
@@ -151,10 +153,10 @@ TEST_F(Settings, ARebindingMadeOnTheScreenIsUsedAndKept) {
   EXPECT_EQ(EngineStore::shared().getInt("Key.Jump", -1), 'j');
   EXPECT_EQ(screen()->bindingText->text, "Jump: key J");
   screen()->Rebind("Fire");
-  controls().controllerButton(Controls::PadY, true);
+  controls().controllerButton(Controls::PadRightShoulder, true);
   frames(1);
-  controls().controllerButton(Controls::PadY, false);
-  EXPECT_EQ(EngineStore::shared().getInt("Pad.Fire", -1), Controls::PadY);
+  controls().controllerButton(Controls::PadRightShoulder, false);
+  EXPECT_EQ(EngineStore::shared().getInt("Pad.Fire", -1), Controls::PadRightShoulder);
   screen()->Close();
 
   restart();
@@ -166,10 +168,10 @@ TEST_F(Settings, ARebindingMadeOnTheScreenIsUsedAndKept) {
   frames(1);
   EXPECT_FALSE(controls().button("Jump"));
   controls().keyEvent(' ', false);
-  controls().controllerButton(Controls::PadY, true);
+  controls().controllerButton(Controls::PadRightShoulder, true);
   frames(1);
   EXPECT_TRUE(controls().button("Fire"));
-  controls().controllerButton(Controls::PadY, false);
+  controls().controllerButton(Controls::PadRightShoulder, false);
 
   PlayerSettings::resetBindings();
   controls().keyEvent(' ', true);
@@ -188,26 +190,32 @@ TEST_F(Settings, AnAxisReboundOnTheScreenIsUsedAndKept) {
     controls().keyEvent(key, false);
     frames(1);
   };
-  for (const std::string& axis : Controls::axisNames()) {
+  // Each axis its own pair of free keys (a key bound again leaves the binding that had it).
+  const std::pair<char, char> pairs[] = {{'j', 'l'}, {'k', 'i'}, {'u', 'o'}, {'n', 'm'}, {'1', '3'}};
+  ASSERT_EQ(Controls::axisNames().size(), std::size(pairs));
+  for (std::size_t i = 0; i < std::size(pairs); ++i) {
+    const std::string& axis = Controls::axisNames()[i];
+    const auto [neg, pos] = pairs[i];
+    const auto upper = [](char k) { return std::string(1, static_cast<char>(std::toupper(k))); };
     SCOPED_TRACE(axis);
     screen()->Open();
     screen()->RebindAxis(axis);
     frames(1);
-    tap('J');
+    tap(neg);
     EXPECT_EQ(screen()->bindingText->text, "Press the key for " + axis + " + (Escape cancels)");
-    tap('L');
-    EXPECT_EQ(screen()->bindingText->text, axis + ": keys J / L");
+    tap(pos);
+    EXPECT_EQ(screen()->bindingText->text, axis + ": keys " + upper(neg) + " / " + upper(pos));
     screen()->Close();
-    EXPECT_EQ(EngineStore::shared().getInt("AxisKeyNeg." + axis, -1), 'j');
-    EXPECT_EQ(EngineStore::shared().getInt("AxisKeyPos." + axis, -1), 'l');
-    controls().keyEvent('l', true);
+    EXPECT_EQ(EngineStore::shared().getInt("AxisKeyNeg." + axis, -1), neg);
+    EXPECT_EQ(EngineStore::shared().getInt("AxisKeyPos." + axis, -1), pos);
+    controls().keyEvent(pos, true);
     frames(1);
     EXPECT_FLOAT_EQ(controls().axisRaw(axis), 1.0f);
-    controls().keyEvent('l', false);
-    controls().keyEvent('j', true);
+    controls().keyEvent(pos, false);
+    controls().keyEvent(neg, true);
     frames(1);
     EXPECT_FLOAT_EQ(controls().axisRaw(axis), -1.0f);
-    controls().keyEvent('j', false);
+    controls().keyEvent(neg, false);
     frames(1);
   }
   screen()->Open();
@@ -243,6 +251,143 @@ TEST_F(Settings, AnAxisReboundOnTheScreenIsUsedAndKept) {
   controls().keyEvent('d', false);
   EXPECT_FALSE(EngineStore::shared().hasKey("AxisKeyNeg.Horizontal"));
   EXPECT_FALSE(EngineStore::shared().hasKey("AxisPad.Horizontal"));
+}
+
+// A key moves to its new binding: crouch's shipped C bound to an axis leaves crouch with no key,
+// shown on the screen and kept by the next run, and C works only the axis.
+TEST_F(Settings, AKeyBoundElsewhereLeavesItsOldBindingUnbound) {
+  loadHunt();
+  const auto tap = [&](int key) {
+    controls().keyEvent(key, true);
+    frames(1);
+    controls().keyEvent(key, false);
+    frames(1);
+  };
+  const auto crouchLabel = [&] { return runtime().find("RebindCrouch Label")->get<ui::Text>(); };
+  screen()->Open();
+  const Vec4 shipped = crouchLabel()->color;
+  screen()->RebindAxis("Horizontal");
+  frames(1);
+  tap('C');
+  tap('V');
+  EXPECT_EQ(screen()->bindingText->text, "Horizontal: keys C / V; Crouch: key unbound");
+  EXPECT_NE(crouchLabel()->color, shipped);
+  EXPECT_EQ(EngineStore::shared().getInt("Key.Crouch", -1), Controls::KeyNone);
+  screen()->Close();
+
+  for (bool again : {false, true}) {
+    SCOPED_TRACE(again ? "after a restart" : "at once");
+    if (again) {
+      restart();
+      loadHunt();
+    }
+    controls().keyEvent('c', true);
+    frames(1);
+    EXPECT_FLOAT_EQ(controls().axisRaw("Horizontal"), -1.0f);
+    EXPECT_FALSE(controls().button("Crouch"));
+    controls().keyEvent('c', false);
+    frames(1);
+    EXPECT_EQ(GameSettingsScreen::bindingOf("Crouch"), "Crouch: key unbound");
+    screen()->Open();
+    EXPECT_EQ(screen()->bindingText->text, "Unbound keys: Crouch");
+    EXPECT_NE(crouchLabel()->color, shipped);
+    screen()->Close();
+  }
+  controls().controllerButton(Controls::PadB, true);  // the controller still crouches
+  frames(1);
+  EXPECT_TRUE(controls().button("Crouch"));
+  controls().controllerButton(Controls::PadB, false);
+
+  PlayerSettings::resetBindings();
+  screen()->Open();
+  EXPECT_EQ(crouchLabel()->color, shipped);
+  EXPECT_EQ(screen()->bindingText->text, "");
+  screen()->Close();
+}
+
+// A save from before keys moved, with C bound to jump while crouch still had it as shipped: the
+// bound key wins, so C jumps only.
+TEST_F(Settings, AnOlderSaveWithAKeyTwiceKeepsItForTheBoundOne) {
+  EngineStore::shared().setInt("Key.Jump", 'c');
+  restart();
+  EXPECT_EQ(EngineStore::shared().getInt("Key.Crouch", -1), Controls::KeyNone);
+  EXPECT_EQ(log_.count("setting: Crouch lets go of a key bound to another button or axis"), 1);
+  controls().keyEvent('c', true);
+  frames(1);
+  EXPECT_TRUE(controls().button("Jump"));
+  EXPECT_FALSE(controls().button("Crouch"));
+  controls().keyEvent('c', false);
+}
+
+// What each binding that had the key keeps: another shipped key where it has one, else no key.
+TEST_F(Settings, ABindingThatLosesAKeyKeepsItsOtherKeys) {
+  struct Case {
+    const char* button;
+    int key;
+    const char* lost;  // what the binding that had the key says after
+  };
+  const Case cases[] = {
+      {"Jump", 'd', "Horizontal: keys A / RIGHT"},           // the other direction and the arrow stay
+      {"Fire", 'r', "Reload: key unbound"},                  // its only key
+      {"Zoom", Controls::KeyLeftControl, "Walk: key CTRL"},  // the right Ctrl stays
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    PlayerSettings::resetBindings();
+    const std::vector<PlayerSettings::LostKey> lost = PlayerSettings::bindKey(c.button, c.key);
+    ASSERT_EQ(lost.size(), 1u);
+    const std::string said =
+        lost[0].axis ? GameSettingsScreen::axisBindingOf(lost[0].name) : GameSettingsScreen::bindingOf(lost[0].name);
+    EXPECT_EQ(said, c.lost);
+  }
+  // A key taken from a bound pair leaves that direction with no key.
+  PlayerSettings::resetBindings();
+  PlayerSettings::bindAxisKeys("Vertical", 'j', 'k');
+  const auto lost = PlayerSettings::bindAxisKeys("Horizontal", 'k', 'l');
+  ASSERT_EQ(lost.size(), 1u);
+  EXPECT_EQ(GameSettingsScreen::axisBindingOf("Vertical"), "Vertical: keys J / unbound");
+  EXPECT_EQ(EngineStore::shared().getInt("AxisKeyPos.Vertical", -1), Controls::KeyNone);
+  EXPECT_TRUE(PlayerSettings::bindKey("Jump", 'x').empty());  // a free key takes nothing
+}
+
+// A controller button or axis has no "none" to fall back to: the binding that had it takes the
+// rebound one's (a swap), and with nothing to give the press is refused with a word.
+TEST_F(Settings, AControllerButtonOrAxisInUseIsSwappedOrRefused) {
+  loadHunt();
+  const auto push = [&](auto&& set) {
+    set(true);
+    frames(1);
+    set(false);
+    frames(1);
+  };
+  const auto padB = [&](bool on) { controls().controllerButton(Controls::PadB, on); };
+  const auto rightX = [&](bool on) { controls().controllerAxis(Controls::PadRightX, on ? 1.0f : 0.0f); };
+  screen()->Open();
+  screen()->Rebind("Jump");
+  frames(1);
+  push(padB);  // crouch's
+  EXPECT_EQ(screen()->bindingText->text, "Jump: controller button 1; Crouch: controller button 0");
+  EXPECT_EQ(EngineStore::shared().getInt("Pad.Crouch", -1), Controls::PadA);
+  screen()->Rebind("Walk");  // no controller button of its own to give
+  frames(1);
+  push(padB);
+  EXPECT_EQ(screen()->bindingText->text, "Controller button 1 works Jump already: press another (Escape cancels)");
+  EXPECT_EQ(controls().boundPadButton("Walk"), -1);
+  push([&](bool on) { controls().controllerButton(Controls::PadRightShoulder, on); });
+  EXPECT_EQ(controls().boundPadButton("Walk"), Controls::PadRightShoulder);
+
+  screen()->RebindAxis("Horizontal");  // the sticks' x swap
+  frames(1);
+  push(rightX);
+  EXPECT_EQ(screen()->bindingText->text, "Horizontal: controller right stick x; Mouse X: controller left stick x");
+  EXPECT_EQ(EngineStore::shared().getInt("AxisPad.Mouse X", -1), Controls::PadLeftX);
+  screen()->RebindAxis("CycleWeapons");
+  frames(1);
+  push(rightX);
+  EXPECT_EQ(screen()->bindingText->text,
+            "The controller right stick x works Horizontal already: push another (Escape cancels)");
+  EXPECT_EQ(controls().padAxisOf("CycleWeapons"), -1);
+  screen()->Close();
 }
 
 TEST_F(Settings, ADamagedAxisBindingKeepsTheShippedControlsWithAWarning) {
@@ -421,6 +566,63 @@ TEST_F(Settings, TheBirdSettingsMenuOpensTheScreenAndKeepsWhatChanged) {
   restart();
   EXPECT_EQ(PlayerSettings::current().lookMouse, 50);
   EXPECT_EQ(PlayerSettings::current().captions, 1);
+}
+
+// The back key on an open settings screen closes it and nothing else: the menu under it keeps its
+// screen and asks no exit question, in the bird line's menu and the classic one alike.
+TEST_F(Settings, TheBackKeyClosesOnlyTheSettingsScreenOverAMenu) {
+  struct Case {
+    const char* script;
+    const char* scene;
+    std::vector<std::string> prints;
+  };
+  const Case cases[] = {
+      {"bird_settings_back.txt",
+       "MainMenu",
+       {"print: SettingsClose = \"CLOSE\"", "print: SettingsClose: no active object named 'SettingsClose'",
+        "print: MenuManager MenuManager.TopStack = \"Settings\"", "print: Back = \"Back\"",
+        "print: Exit Popup: no active object named 'Exit Popup'"}},
+      {"classic_settings_back.txt",
+       "Menu",
+       {"print: SettingsClose = \"CLOSE\"", "print: SettingsClose: no active object named 'SettingsClose'",
+        "print: ClassicSettings = \"SETTINGS\"", "print: Exit Question: no active object named 'Exit Question'"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    restart();  // a script's times count from the start of its run
+    log_.clear();
+    runtime().system<ScriptedInput>()->load(skytest::projectScenesDir() + "/scripts/" + c.script);
+    runtime().scenes().loadNow(c.scene);
+    runFor(1.3);
+    EXPECT_EQ(printsOf(log_), c.prints);
+    EXPECT_FLOAT_EQ(runtime().time().timeScale, 1.0f);  // the menu runs again
+  }
+}
+
+// Over a paused hunt the back key closes the settings screen back to the pause, which stays; the
+// look does not take the press either. A rebinding that waits gives way to the back key first.
+TEST_F(Settings, TheBackKeyClosesTheSettingsScreenOverAHuntPause) {
+  const auto back = [&] {
+    runtime().device().pressKey(27);
+    frames(1);
+    runtime().device().releaseKey(27);
+    frames(1);
+  };
+  loadHunt();
+  press("PauseButton");
+  press("PauseSettings");
+  ASSERT_NE(runtime().find("Settings Panel"), nullptr);
+  screen()->Rebind("Jump");
+  back();
+  EXPECT_NE(runtime().find("Settings Panel"), nullptr);  // the rebinding was cancelled, no more
+  EXPECT_EQ(controls().boundKey("Jump"), -1);
+  back();
+  EXPECT_EQ(runtime().find("Settings Panel"), nullptr);
+  EXPECT_NE(runtime().find("ResumeButton"), nullptr);
+  EXPECT_EQ(runtime().time().timeScale, 0.0f);  // still paused
+  for (camerarotate* look : runtime().findAll<camerarotate>()) EXPECT_FALSE(look->stop) << look->object().name();
+  back();  // with the screen closed the press is the pause's again (which ignores it)
+  EXPECT_NE(runtime().find("ResumeButton"), nullptr);
 }
 
 // Every classic scene plays the line's music through the "Music" switch and offers the settings

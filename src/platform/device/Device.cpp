@@ -14,11 +14,29 @@ namespace sky {
 
 void Device::pressKey(int code) {
   if (keyGate_ && !held_.count(code) && keyGate_(code)) return;
+  if (code == Key::Escape && (backHeldByClaim_ || (!held_.count(code) && !backClaims_.empty()))) {
+    if (!backHeldByClaim_) backFor_ = backClaims_.back();
+    backHeldByClaim_ = true;
+    return;
+  }
   if (!held_.count(code)) down_.insert(code);
   held_.insert(code);
 }
 
-void Device::releaseKey(int code) { held_.erase(code); }
+void Device::releaseKey(int code) {
+  held_.erase(code);
+  if (code == Key::Escape) backHeldByClaim_ = false;
+}
+
+void Device::claimBackKey(const void* owner) {
+  if (!owner || std::find(backClaims_.begin(), backClaims_.end(), owner) != backClaims_.end()) return;
+  backClaims_.push_back(owner);
+}
+
+void Device::releaseBackKey(const void* owner) {
+  std::erase(backClaims_, owner);
+  if (backFor_ == owner) backFor_ = nullptr;
+}
 
 bool Device::isSafeWebAddress(std::string_view url) {
   std::size_t rest = 0;

@@ -35,13 +35,23 @@ class Device {
   // a key the gate takes is neither down nor held.
   void setKeyGate(std::function<bool(int)> gate) { keyGate_ = std::move(gate); }
   void releaseKey(int code);
+  // A screen open over the rest of the game (the settings screen) claims the back key: while it
+  // holds the newest claim a press of the back key is its own and no other screen sees it down.
+  // Claims stack, so the screen on top answers first; a full-screen ad's gate still comes first.
+  void claimBackKey(const void* owner);
+  void releaseBackKey(const void* owner);
+  // Whether the back key went down this frame for `owner` (its claim being the newest).
+  bool backKeyDownFor(const void* owner) const { return owner && backFor_ == owner; }
   // Went down during this frame.
   bool keyDown(int code) const { return down_.count(code) != 0; }
   bool keyHeld(int code) const { return held_.count(code) != 0; }
   // The keys that went down during this frame.
   const std::set<int>& keysDown() const { return down_; }
   // Clears this frame's key-down events (the runtime calls it at the end of each frame).
-  void endFrame() { down_.clear(); }
+  void endFrame() {
+    down_.clear();
+    backFor_ = nullptr;
+  }
 
   // ---- pointer (desktop only; nothing on a touch device) ----
   bool pointerLocked() const { return pointerLocked_; }
@@ -88,6 +98,9 @@ class Device {
   bool busy_ = false;
   std::set<int> down_, held_;
   std::function<bool(int)> keyGate_;
+  std::vector<const void*> backClaims_;
+  const void* backFor_ = nullptr;
+  bool backHeldByClaim_ = false;  // a claimed press is not held for anyone, but repeats stay its
   bool pointerLocked_ = false;
   bool pointerVisible_ = true;
   std::vector<std::string> opened_;

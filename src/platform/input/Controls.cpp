@@ -372,6 +372,27 @@ int Controls::padAxisOf(std::string_view axis) const {
   return -1;
 }
 
+std::vector<int> Controls::defaultButtonKeys(std::string_view button) {
+  std::vector<int> keys;
+  for (const KeyBind& k : kKeys)
+    if (k.button && button == k.button) keys.push_back(k.code);
+  return keys;
+}
+
+std::pair<std::vector<int>, std::vector<int>> Controls::defaultAxisKeys(std::string_view axis) {
+  std::pair<std::vector<int>, std::vector<int>> keys;
+  for (const KeyBind& k : kKeys)
+    if (k.axis && axis == k.axis) (k.sign < 0 ? keys.first : keys.second).push_back(k.code);
+  return keys;
+}
+
+std::vector<int> Controls::defaultPadButtons(std::string_view button) {
+  std::vector<int> pads;
+  for (const auto& [code, name] : kPad)
+    if (button == name) pads.push_back(code);
+  return pads;
+}
+
 int Controls::takeLastKey() { return std::exchange(lastKey_, -1); }
 int Controls::takeLastPadAxis() { return std::exchange(lastPadAxis_, -1); }
 int Controls::takeLastPadButton() { return std::exchange(lastPad_, -1); }

@@ -40,6 +40,9 @@ class Controls : public Subsystem {
   // Key codes of the window's key events used by the default bindings.
   static constexpr int KeyUp = 256, KeyDown = 257, KeyLeft = 258, KeyRight = 259;
   static constexpr int KeyLeftShift = 260, KeyRightShift = 261, KeyLeftControl = 262, KeyRightControl = 263;
+  // No key sends this code: a button or axis direction bound to it has no key at all (its key went
+  // to another binding).
+  static constexpr int KeyNone = 0;
   // What the walk key holds the movement keys at.
   static constexpr float kWalkPace = 0.5f;
   // Mouse buttons: 0 left, 1 right, 2 middle.
@@ -71,6 +74,13 @@ class Controls : public Subsystem {
   static const std::vector<std::string>& buttonNames();
   static bool isAxis(std::string_view name);
   static bool isButton(std::string_view name);
+
+  // The keys that press a named button, and those that push a named axis toward -1 and +1, as
+  // shipped (before any rebinding).
+  static std::vector<int> defaultButtonKeys(std::string_view button);
+  static std::pair<std::vector<int>, std::vector<int>> defaultAxisKeys(std::string_view axis);
+  // The controller buttons that press a named button as shipped.
+  static std::vector<int> defaultPadButtons(std::string_view button);
 
   // ---- reading ----
   // Smoothed value (keyboard sources ramp; the others are immediate).
