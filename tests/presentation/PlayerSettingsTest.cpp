@@ -47,6 +47,13 @@ class Settings : public skytest::RuntimeTest {
     runFor(1.0);
   }
   GameSettingsScreen* screen() { return runtime().findFirst<GameSettingsScreen>(); }
+  // A key pressed and let go, a frame each.
+  void tap(int key) {
+    controls().keyEvent(key, true);
+    frames(1);
+    controls().keyEvent(key, false);
+    frames(1);
+  }
   void press(const std::string& name) {
     SceneObject* o = runtime().find(name);
     ASSERT_NE(o, nullptr) << name;
@@ -184,12 +191,6 @@ TEST_F(Settings, ARebindingMadeOnTheScreenIsUsedAndKept) {
 // shipped keys (or stick), is stored and is read again by the next run.
 TEST_F(Settings, AnAxisReboundOnTheScreenIsUsedAndKept) {
   loadHunt();
-  const auto tap = [&](int key) {
-    controls().keyEvent(key, true);
-    frames(1);
-    controls().keyEvent(key, false);
-    frames(1);
-  };
   // Each axis its own pair of free keys (a key bound again leaves the binding that had it).
   const std::pair<char, char> pairs[] = {{'j', 'l'}, {'k', 'i'}, {'u', 'o'}, {'n', 'm'}, {'1', '3'}};
   ASSERT_EQ(Controls::axisNames().size(), std::size(pairs));
@@ -257,12 +258,6 @@ TEST_F(Settings, AnAxisReboundOnTheScreenIsUsedAndKept) {
 // shown on the screen and kept by the next run, and C works only the axis.
 TEST_F(Settings, AKeyBoundElsewhereLeavesItsOldBindingUnbound) {
   loadHunt();
-  const auto tap = [&](int key) {
-    controls().keyEvent(key, true);
-    frames(1);
-    controls().keyEvent(key, false);
-    frames(1);
-  };
   const auto crouchLabel = [&] { return runtime().find("RebindCrouch Label")->get<ui::Text>(); };
   screen()->Open();
   const Vec4 shipped = crouchLabel()->color;
