@@ -104,6 +104,15 @@ void GunBase::onHide() {
   showObject(muzzle, false);
 }
 
+void GunBase::reload() {
+  if (animating() || !canreload || isreloading) return;
+  const float length = clipLength(reloadAnim);
+  startRoutine(reloadRoutine(length));
+  startRoutine(magazineOut(length / 2));
+  playSound(myAudioSource.get(), reloadSound);
+  playClip(reloadAnim);
+}
+
 void GunBase::endReload() {
   canaim = true;
   isreloading = false;

@@ -103,7 +103,9 @@ class GunBase : public Component {
 
   // The ready sequence: the gun comes up with its magazine and crosshair.
   void onstart();
-  virtual void reload() = 0;
+  // Starts a reload when no clip plays, reloading is allowed and none runs yet; the reload
+  // sound starts here only (a routine starting it again would restart it).
+  void reload();
   virtual void fire() = 0;
 
   void onCreate() override;
@@ -137,6 +139,8 @@ class GunBase : public Component {
   // Leaves the reload: the hunter may aim, change guns and climb again.
   void endReload();
 
+  // What a reload of this gun does over the reload clip's `length` seconds.
+  virtual Task reloadRoutine(float length) = 0;
   Task muzzleFlash();
   Task ejectShell(float delay);
   Task magazineOut(float seconds);

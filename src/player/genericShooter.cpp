@@ -11,15 +11,6 @@
 
 namespace sky {
 
-void genericShooter::reload() {
-  if (animating() || !canreload || isreloading) return;
-  const float length = clipLength(reloadAnim);
-  startRoutine(reloadRoutine(length));
-  startRoutine(magazineOut(length / 2));
-  playSound(myAudioSource.get(), reloadSound);
-  playClip(reloadAnim);
-}
-
 Task genericShooter::reloadRoutine(float length) {
   if (playercontroller* p = playercontrol.get()) p->canclimb = false;
   if (weaponselector* inv = inventory.get()) inv->canswitch = false;

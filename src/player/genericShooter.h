@@ -8,15 +8,13 @@ namespace sky {
 
 class genericShooter : public GunBase {
  public:
-  // Starts a reload when no clip plays, reloading is allowed and none runs yet.
-  void reload() override;
   // One shot, refused while any clip plays.
   void fire() override;
 
   void onStep() override;
 
  private:
-  Task reloadRoutine(float length);
+  Task reloadRoutine(float length) override;
   void outOfCartridges();
 };
 

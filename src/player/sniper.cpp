@@ -13,16 +13,6 @@
 
 namespace sky {
 
-void sniper::reload() {
-  if (animating() || !canreload || isreloading) return;
-  const float length = clipLength(reloadAnim);
-  startRoutine(reloadRoutine(length));
-  startRoutine(magazineOut(length / 2));
-  // The reload sound starts here only: the routine starting it again would restart it.
-  playSound(myAudioSource.get(), reloadSound);
-  playClip(reloadAnim);
-}
-
 Task sniper::reloadRoutine(float length) {
   if (weaponselector* inv = inventory.get()) inv->canswitch = false;
   isreloading = true;

@@ -17,7 +17,6 @@ class sniper : public GunBase {
 
   sniper() { recoil = 5; }
 
-  void reload() override;
   // Starts the shot routine when no clip plays.
   void fire() override;
 
@@ -29,7 +28,7 @@ class sniper : public GunBase {
 
  private:
   Task shot();
-  Task reloadRoutine(float length);
+  Task reloadRoutine(float length) override;
   void outOfCartridges();
   void fireOnce();
   void updateScope(bool aimed);
