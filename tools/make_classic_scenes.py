@@ -469,14 +469,20 @@ def end_card(name, oid, heading, kids, active=False):
         label(name + " Title", heading, (0, 170), (680, 70), 52, GOLD, bold=True)] + kids)], oid=oid, active=active)
 
 
+def pause_card(prefix, resume, restart, menu):
+    # Both classic hunts pause on the same card; only the handlers behind its buttons differ.
+    return end_card(prefix + " Pause", "pausepanel", "PAUSED", [
+        button(prefix + "Resume", "RESUME", (0, 75), resume),
+        button(prefix + "PauseRestart", "RESTART", (0, -10), restart, color=BLUE),
+        button(prefix + "PauseMenu", "MENU", (0, -95), menu, color=RED),
+        settings_button(prefix + "PauseSettings", (0, -180), color="#27526b")])
+
+
 def classic_hunt_scene():
     gm = "gm"
     panels = canvas("Hunt Screens", [
-        end_card("Classic Pause", "pausepanel", "PAUSED", [
-            button("ClassicResume", "RESUME", (0, 75), calls((gm, "Resume", None, "GameOverLevelCompleted"), ("hud", "Resume"))),
-            button("ClassicPauseRestart", "RESTART", (0, -10), calls((gm, "Restart", None, "GameOverLevelCompleted")), color=BLUE),
-            button("ClassicPauseMenu", "MENU", (0, -95), calls((gm, "Menu", None, "GameOverLevelCompleted")), color=RED),
-            settings_button("ClassicPauseSettings", (0, -180), color="#27526b")]),
+        pause_card("Classic", calls((gm, "Resume", None, "GameOverLevelCompleted"), ("hud", "Resume")),
+                   calls((gm, "Restart", None, "GameOverLevelCompleted")), calls((gm, "Menu", None, "GameOverLevelCompleted"))),
         end_card("Classic Complete", "completepanel", "LEVEL COMPLETE", [
             label("CompleteCoinsLabel", "", (0, 90), (680, 50), 32, oid="completecoins"),
             button("ClassicNext", "NEXT LEVEL", (0, 0), calls((gm, "Next", None, "GameOverLevelCompleted")), oid="nextbutton"),
@@ -514,11 +520,8 @@ def classic_hunt_scene():
 def forest_scene():
     gm = "gm"
     panels = canvas("Forest Screens", [
-        end_card("Forest Pause", "pausepanel", "PAUSED", [
-            button("ForestResume", "RESUME", (0, 75), calls((gm, "resume", None, "PauseResume"), ("hud", "Resume"))),
-            button("ForestPauseRestart", "RESTART", (0, -10), calls((gm, "restart", None, "PauseResume")), color=BLUE),
-            button("ForestPauseMenu", "MENU", (0, -95), calls((gm, "mainMenu", None, "PauseResume")), color=RED),
-            settings_button("ForestPauseSettings", (0, -180), color="#27526b")]),
+        pause_card("Forest", calls((gm, "resume", None, "PauseResume"), ("hud", "Resume")),
+                   calls((gm, "restart", None, "PauseResume")), calls((gm, "mainMenu", None, "PauseResume"))),
         end_card("Forest End", "endpanel", "", [
             label("ForestResult", "", (0, 170), (680, 70), 52, GOLD, oid="result", bold=True),
             button("ForestNext", "NEXT", (0, 10), calls(("endpanel", "Next")), tag="Next"),
