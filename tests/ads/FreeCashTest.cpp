@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "GameInstances.h"
 #include "TestSupport.h"
 #include "framework/MenuManager.h"
 #include "platform/ads/AdNetwork.h"
@@ -30,13 +31,7 @@ class FreeCashTest : public skytest::RuntimeTest {
     reset();
     RuntimeTest::TearDown();
   }
-  static void reset() {
-    MenuManager::_instance.reset();
-    AdsService::_instance.reset();
-    adcoinscript::Instance.reset();
-    RewardHooks::clear();
-    AdNetwork::reset();
-  }
+  static void reset() { skytest::forgetGameInstances(); }
   // The menu scene with the screen opened from its Free cash button.
   void openScreen() {
     runtime().scenes().loadNow("MainMenu");

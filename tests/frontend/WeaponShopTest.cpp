@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "GameInstances.h"
 #include "TestSupport.h"
 #include "framework/MenuManager.h"
 #include "frontend/WeaponSelectionController.h"
@@ -33,11 +34,7 @@ class WeaponShopTest : public skytest::RuntimeTest {
     reset();
     RuntimeTest::TearDown();
   }
-  static void reset() {
-    MenuManager::_instance.reset();
-    AdsService::_instance.reset();
-    adcoinscript::Instance.reset();
-  }
+  static void reset() { skytest::forgetGameInstances(); }
   void openShop() {
     runtime().scenes().loadNow("ShopDemo");
     frames(1);

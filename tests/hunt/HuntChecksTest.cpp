@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "GameInstances.h"
 #include "GameRunner.h"
 #include "TestSupport.h"
 #include "framework/MenuManager.h"
@@ -254,14 +255,7 @@ TEST_F(HuntChecks, PausedTheClockStandsAndTheViewTurnsOnlyAfterResume) {
 // run started with --hunt skips them, so this one is played in-process with the service in place.
 class ExtraTimeCheck : public skytest::RuntimeTest {
  protected:
-  static void reset() {
-    MenuManager::_instance.reset();
-    AdsService::_instance.reset();
-    FreeTimeController::Instance.reset();
-    adcoinscript::Instance.reset();
-    RewardHooks::clear();
-    AdNetwork::reset();
-  }
+  static void reset() { skytest::forgetGameInstances(); }
   void SetUp() override {
     RuntimeTest::SetUp();
     reset();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "GameInstances.h"
 #include "TestSupport.h"
 #include "framework/MenuManager.h"
 #include "hunt/GameMaster.h"
@@ -28,14 +29,7 @@ using namespace sky;
 
 namespace {
 
-void resetInstances() {
-  MenuManager::_instance.reset();
-  AdsService::_instance.reset();
-  FreeTimeController::Instance.reset();
-  adcoinscript::Instance.reset();
-  RewardHooks::clear();
-  AdNetwork::reset();
-}
+void resetInstances() { skytest::forgetGameInstances(); }
 
 class HuntEnd : public skytest::RuntimeTest {
  protected:

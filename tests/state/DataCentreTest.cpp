@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <tuple>
 
+#include "SaveFolder.h"
 #include "platform/device/DataDir.h"
 #include "platform/device/Log.h"
 #include "platform/store/FastStore.h"
@@ -243,27 +244,14 @@ std::vector<std::pair<std::string, std::string>> expectedSaveEntries() {
   return e;
 }
 
-class DataCentreTest : public ::testing::Test {
+class DataCentreTest : public statetest::SaveFolderTest {
  protected:
-  void SetUp() override {
-    Log::setQuiet(true);
-    DataDir::set(dir.path());
-    FastStore::resetShared();
-    DataCentre::ResetToDefaults();
-  }
-  void TearDown() override {
-    FastStore::resetShared();
-    DataDir::clear();
-    DataCentre::ResetToDefaults();
-  }
   // A new process: the record back to its defaults, the store read again from its file.
   static void restart() {
     FastStore::resetShared();
     DataCentre::ResetToDefaults();
   }
   std::string storeFile() const { return dir.file("a.bin"); }
-
-  TempDir dir;
 };
 
 TEST_F(DataCentreTest, FirstUseHoldsTheFreshInstallDefaults) { expectFreshInstall(kFirstUse); }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "SaveFolder.h"
 #include "platform/device/DataDir.h"
 #include "platform/device/Log.h"
 #include "platform/store/FastStore.h"
@@ -56,25 +57,12 @@ void playSomeGame() {
   DataCentre::totalGrenades = 15;
 }
 
-class SaveGoldenTest : public ::testing::Test {
+class SaveGoldenTest : public statetest::SaveFolderTest {
  protected:
-  void SetUp() override {
-    Log::setQuiet(true);
-    DataDir::set(dir.path());
-    FastStore::resetShared();
-    DataCentre::ResetToDefaults();
-  }
-  void TearDown() override {
-    FastStore::resetShared();
-    DataDir::clear();
-    DataCentre::ResetToDefaults();
-  }
   std::string savedFile() {
     DataCentre::Save();
     return readText(dir.file("a.bin"));
   }
-
-  TempDir dir;
 };
 
 TEST_F(SaveGoldenTest, AFreshSaveIsByteForByteTheOneEarlierBuildsWrote) {
