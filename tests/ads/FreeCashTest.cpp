@@ -20,18 +20,8 @@ using namespace sky;
 
 namespace {
 
-class FreeCashTest : public skytest::RuntimeTest {
+class FreeCashTest : public skytest::GameRuntimeTest {
  protected:
-  void SetUp() override {
-    RuntimeTest::SetUp();
-    reset();
-    startRuntime();
-  }
-  void TearDown() override {
-    reset();
-    RuntimeTest::TearDown();
-  }
-  static void reset() { skytest::forgetGameInstances(); }
   // The menu scene with the screen opened from its Free cash button.
   void openScreen() {
     runtime().scenes().loadNow("MainMenu");
@@ -63,7 +53,7 @@ TEST_F(FreeCashTest, EachOfferPaysAtItsThresholdOnceAndResetsItsCounter) {
                              {&DataCentre::AdsIncrement50000, 20, 50000, "Offer50000Count"}};
   for (const OfferCase& c : cases) {
     SCOPED_TRACE(c.amount);
-    reset();
+    skytest::forgetGameInstances();
     DataCentre::ResetToDefaults();
     *c.counter = c.threshold - 1;
     DataCentre::Save();  // the main menu reads the stored game each time it is shown

@@ -23,18 +23,8 @@ using namespace sky;
 
 namespace {
 
-class WeaponShopTest : public skytest::RuntimeTest {
+class WeaponShopTest : public skytest::GameRuntimeTest {
  protected:
-  void SetUp() override {
-    RuntimeTest::SetUp();
-    reset();
-    startRuntime();
-  }
-  void TearDown() override {
-    reset();
-    RuntimeTest::TearDown();
-  }
-  static void reset() { skytest::forgetGameInstances(); }
   void openShop() {
     runtime().scenes().loadNow("ShopDemo");
     frames(1);
@@ -114,7 +104,7 @@ TEST_F(WeaponShopTest, ExactlyThePriceBuysTheGunSavesAndUnlocksPlay) {
        &DataCentre::UnlockedSecondaryWeapon[1]}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.buyButton);
-    reset();
+    skytest::forgetGameInstances();
     DataCentre::ResetToDefaults();
     DataCentre::Coins = c.price;
     openShop();

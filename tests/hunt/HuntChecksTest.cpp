@@ -253,19 +253,7 @@ TEST_F(HuntChecks, PausedTheClockStandsAndTheViewTurnsOnlyAfterResume) {
 
 // The extra-time video needs the advertising service that the start-up scenes leave running; a
 // run started with --hunt skips them, so this one is played in-process with the service in place.
-class ExtraTimeCheck : public skytest::RuntimeTest {
- protected:
-  static void reset() { skytest::forgetGameInstances(); }
-  void SetUp() override {
-    RuntimeTest::SetUp();
-    reset();
-    startRuntime();
-  }
-  void TearDown() override {
-    reset();
-    RuntimeTest::TearDown();
-  }
-};
+class ExtraTimeCheck : public skytest::GameRuntimeTest {};
 
 TEST_F(ExtraTimeCheck, IdleHuntGetsThirtySecondsThenIsSkippedAndRestarted) {
   AdsService* ads = runtime().create("Ads")->add<AdsService>();

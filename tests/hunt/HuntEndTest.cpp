@@ -31,17 +31,8 @@ namespace {
 
 void resetInstances() { skytest::forgetGameInstances(); }
 
-class HuntEnd : public skytest::RuntimeTest {
+class HuntEnd : public skytest::GameRuntimeTest {
  protected:
-  void SetUp() override {
-    RuntimeTest::SetUp();
-    resetInstances();
-    startRuntime();
-  }
-  void TearDown() override {
-    resetInstances();
-    RuntimeTest::TearDown();
-  }
   // Loads the environment's hunt with the choice saved, as the level selection leaves it.
   void hunt(int env, int bird, int level) {
     DataCentre::EnvID = env;
