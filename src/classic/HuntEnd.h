@@ -42,6 +42,7 @@ class GameOverLevelCompleted : public ClassicScreen {
   float totalTimeInt = 0;
   int abComplete = 1;
   ObjectRef next;
+  // Store pages of this screen's own; empty opens the run's (StorePages).
   std::string moregamesurl, rateurl;
   ObjectRef TimeLAbel;
   int levelcompletedCoins = 0;
@@ -131,6 +132,7 @@ class SixLevelHunt : public Component {
 
 class GameOverScript : public ClassicScreen {
  public:
+  // As GameOverLevelCompleted's.
   std::string rateurl;
 
   void Menu();
