@@ -86,6 +86,10 @@ TEST(ScriptParse, ABadLineNamesTheFileAndTheLine) {
       {"2 call Hud", "'call' is written"},
       {"2 call Hud .Fire", "'.Fire' is not written Component.operation"},
       {"2 include", "'include' is written: <time> include <file>"},
+      {"2 seed", "'seed' is written: <time> seed <whole number>"},
+      {"2 seed -1", "'-1' is not a seed"},
+      {"2 seed 12x", "'12x' is not a seed"},
+      {"2 seed 7", "'seed' is written at time 0"},  // the seed the run starts from
       {"2 press \"Play", "a quote is not closed"},
   };
   for (const Case& c : cases) {

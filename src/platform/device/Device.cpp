@@ -1,6 +1,7 @@
 #include "platform/device/Device.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -94,8 +95,23 @@ std::optional<std::int64_t>& fixedClock() {
 }
 }  // namespace
 
+std::uint64_t Random::freshSeed() {
+  // The wall clock in nanoseconds, the steady clock and the process id, each mixed so that
+  // starts a moment apart (or two at once) land far apart.
+  auto mix = [](std::uint64_t z) {
+    z += 0x9e3779b97f4a7c15ULL;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+  };
+  const auto wall = std::chrono::system_clock::now().time_since_epoch().count();
+  const auto steady = std::chrono::steady_clock::now().time_since_epoch().count();
+  return mix(static_cast<std::uint64_t>(wall)) ^ mix(static_cast<std::uint64_t>(steady) + 1) ^
+         mix(static_cast<std::uint64_t>(::getpid()) << 20);
+}
+
 std::mt19937_64& Random::engine() {
-  static std::mt19937_64 e(20261223);
+  static std::mt19937_64 e(freshSeed());
   return e;
 }
 void Random::seed(std::uint64_t s) { engine().seed(s); }

@@ -108,10 +108,13 @@ class Device {
   bool quitRequested_ = false;
 };
 
-// Seedable random numbers, shared by the whole game.
+// Seedable random numbers, shared by the whole game. Until seeded they start from freshSeed(),
+// so two starts of the game draw differently; a seed repeats a run.
 class Random {
  public:
   static void seed(std::uint64_t s);
+  // A seed from the clock and the process, different at every start.
+  static std::uint64_t freshSeed();
   // Uniform float in [min, max] (both ends included).
   static float range(float min, float max);
   // Uniform int in [min, max) (max excluded); min when the range is empty.

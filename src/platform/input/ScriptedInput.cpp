@@ -196,6 +196,15 @@ std::vector<ScriptCommand> parseScript(std::string_view text, const std::string&
       need(3, "now YYYY-MM-DDTHH:MM:SS");
       c.kind = ScriptCommand::Kind::Now;
       if (!parseLocalMoment(w[2], c.moment)) fail("'" + w[2] + "' is not a local date and time YYYY-MM-DDTHH:MM:SS");
+    } else if (verb == "seed") {
+      need(3, "seed <whole number>");
+      c.kind = ScriptCommand::Kind::Seed;
+      const std::string& v = w[2];
+      const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), c.seed);
+      if (ec != std::errc() || end != v.data() + v.size())
+        fail("'" + v + "' is not a seed (a whole number, 0 or more)");
+      // The random numbers start from it before the first scene loads.
+      if (c.time != 0) fail("'seed' is written at time 0: it is the seed the run starts from");
     } else if (verb == "end") {
       need(2, "end");
       c.kind = ScriptCommand::Kind::End;
@@ -209,7 +218,7 @@ std::vector<ScriptCommand> parseScript(std::string_view text, const std::string&
       c.name = w[2];
     } else {
       fail("unknown command '" + verb +
-           "' (press, down, up, axis, hold, release, tap, key, look, call, print, now, loadout, include, end)");
+           "' (press, down, up, axis, hold, release, tap, key, look, call, print, now, seed, loadout, include, end)");
     }
     std::string shown;
     for (std::size_t i = 1; i < w.size(); ++i) {
@@ -333,6 +342,15 @@ std::optional<long long> ScriptedInput::startMoment() const {
   return std::nullopt;
 }
 
+std::optional<std::uint64_t> ScriptedInput::startSeed() const {
+  std::optional<std::uint64_t> seed;
+  for (const ScriptCommand& c : commands_) {
+    if (c.time > 0) break;
+    if (c.kind == ScriptCommand::Kind::Seed) seed = c.seed;
+  }
+  return seed;
+}
+
 bool ScriptedInput::record(const std::string& path, const std::string& header) {
   auto out = std::make_unique<std::ofstream>(path, std::ios::trunc);
   if (!*out) return false;
@@ -447,6 +465,9 @@ void ScriptedInput::apply(const ScriptCommand& c) {
       break;
     case ScriptCommand::Kind::Now:
       Clock::runFrom(c.moment, r.time().realTime);
+      break;
+    case ScriptCommand::Kind::Seed:
+      // Taken when the run starts (startSeed); here it is only logged and recorded.
       break;
     case ScriptCommand::Kind::End:
       ended_ = true;
