@@ -50,6 +50,7 @@ void RuntimeTest::SetUp() {
   sky::DataDir::set(data_->str());
   sky::FastStore::resetShared();
   sky::EngineStore::resetShared();
+  sky::SaveOutcome::reset();
   sky::DataCentre::ResetToDefaults();
 }
 
@@ -57,6 +58,7 @@ void RuntimeTest::TearDown() {
   runtime_.reset();
   sky::FastStore::resetShared();
   sky::EngineStore::resetShared();
+  sky::SaveOutcome::reset();
   data_.reset();
 }
 
