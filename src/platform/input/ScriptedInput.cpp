@@ -397,7 +397,12 @@ bool ScriptedInput::record(const std::string& path, const std::string& header) {
   std::size_t from = 0;
   for (;;) {
     const std::size_t lineEnd = header.find('\n', from);
-    *out << "# " << escapeControlBytes(std::string_view(header).substr(from, lineEnd - from)) << "\n";
+    // (The command line comes with its control bytes written out already; what else came raw is.)
+    std::string line;
+    for (const char c : std::string_view(header).substr(from, lineEnd - from))
+      line += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? escapeControlBytes(std::string_view(&c, 1))
+                                                                : std::string(1, c);
+    *out << (line.starts_with('#') ? "" : "# ") << line << "\n";
     if (lineEnd == std::string::npos) break;
     from = lineEnd + 1;
   }

@@ -66,8 +66,8 @@ struct ScriptCommand {
   std::string text;               // the command as logged
 };
 
-// The most commands a script may come to with everything it includes: far more than a day of
-// recorded play, far fewer than would exhaust memory.
+// The most commands a script may come to with everything it includes: over four hours of the
+// densest recording (the bot's, about 64 commands a second), about 450 MB in memory.
 inline constexpr std::size_t kMaxScriptCommands = 1'000'000;
 
 // Reads a script; throws ScriptError naming `file` and the line.
