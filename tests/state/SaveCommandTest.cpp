@@ -101,6 +101,21 @@ TEST_F(SaveCommandTest, CheckSaysSoundMissingOrDamaged) {
   EXPECT_NE(bad.out.find("entry 3: \"MUSIC\" is stored as System.String"), std::string::npos) << bad.out;
   EXPECT_NE(bad.out.find("missing"), std::string::npos) << bad.out;
   EXPECT_EQ(run({"show", "--data-dir", dir.path()}).code, 1);
+
+  // The settings beside the save are checked too: a key stored twice is damage there as well.
+  DataCentre::Save();
+  writeText(dir.file("prefs.json"), R"({"LevelD": 3, "Music": 1})");
+  const CommandResult both = run({"check", "--data-dir", dir.path()});
+  EXPECT_EQ(both.code, 0) << both.out;
+  EXPECT_NE(both.out.find(dir.file("prefs.json") + ": sound, 2 keys"), std::string::npos) << both.out;
+  writeText(dir.file("prefs.json"), R"({"LevelD": 3, "LevelD": 9})");
+  const CommandResult twice = run({"check", "--data-dir", dir.path()});
+  EXPECT_EQ(twice.code, 1) << twice.out;
+  EXPECT_NE(
+      twice.out.find(dir.file("prefs.json") +
+                     ": damaged: a key is stored more than once (first: key \"LevelD\"); the later value was kept"),
+      std::string::npos)
+      << twice.out;
 }
 
 // Files a player or an editor may leave: the game's reading and `save check` agree on each.

@@ -95,9 +95,9 @@ EngineStore::Parsed EngineStore::parseText(const std::string& bytes) {
     out.problem = std::to_string(bad) + " values are neither a 32-bit int nor a string (first: key \"" + firstBad +
                   "\"); the others were kept";
   if (repeated > 0)
-    out.problem += (out.problem.empty() ? "" : "; ") + std::to_string(repeated) +
-                   " keys are stored more than once (first: key \"" + firstRepeated +
-                   "\"); the later value of each was kept";
+    out.problem += (out.problem.empty() ? "" : "; ") +
+                   (repeated == 1 ? std::string("a key is") : std::to_string(repeated) + " keys are") +
+                   " stored more than once (first: key \"" + firstRepeated + "\"); the later value was kept";
   return out;
 }
 

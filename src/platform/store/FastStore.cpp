@@ -294,10 +294,11 @@ void FastStore::readText(std::string bytes) {
     }
   });
   if (repeated > 0)
-    Log::warning("Store file " + path_ + " is damaged: " + std::to_string(repeated) +
-                 " keys are stored more than once (first: " + firstRepeated +
-                 "); the game reads the later value of each, the file is copied to " + path_ +
-                 std::string(kDamagedSuffix) + " before the next save");
+    Log::warning("Store file " + path_ +
+                 " is damaged: " + (repeated == 1 ? std::string("a key is") : std::to_string(repeated) + " keys are") +
+                 " stored more than once (first: " + firstRepeated +
+                 "); the game reads the later value, the file is copied to " + path_ + std::string(kDamagedSuffix) +
+                 " before the next save");
   if (bad > 0) {
     Log::warning("Store file " + path_ + " is damaged: " + std::to_string(bad) +
                  " unreadable entries (first: " + firstProblem + "); kept " + std::to_string(slots_.size()) +
