@@ -213,6 +213,13 @@ int runApp(int argc, char** argv) {
   const int code = o.headless ? runHeadless(session) : runWindow(session);
   script->finishRecording();
   std::fflush(stdout);
+  // Progress that never reached the disk is said on the run's last line, not in the log alone;
+  // a headless run (a check, a bot's run) fails with it.
+  if (const std::string why = SaveOutcome::standingFailure(); !why.empty()) {
+    std::fprintf(stderr, "skyhunt: progress could not be saved: %s (%s)\n", why.c_str(),
+                 SaveOutcome::standingPath().c_str());
+    if (o.headless && code == 0) return kUnsavedExitCode;
+  }
   return code;
 }
 

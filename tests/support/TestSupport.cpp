@@ -51,6 +51,7 @@ void RuntimeTest::SetUp() {
   sky::DataDir::set(data_->str());
   sky::FastStore::resetShared();
   sky::EngineStore::resetShared();
+  sky::SaveOutcome::reset();
   sky::DataCentre::ResetToDefaults();
   // The game draws afresh at every start; a check starts from one seed, whatever ran before it.
   sky::Random::seed(20261223);
@@ -60,6 +61,7 @@ void RuntimeTest::TearDown() {
   runtime_.reset();
   sky::FastStore::resetShared();
   sky::EngineStore::resetShared();
+  sky::SaveOutcome::reset();
   data_.reset();
 }
 

@@ -72,6 +72,9 @@ class Device {
   const std::vector<std::string>& openedURLs() const { return opened_; }
   // The window build hands addresses to the browser; a headless run only records and logs them.
   void setLaunchBrowser(bool on) { launchBrowser_ = on; }
+  // Whether `url` is a well-formed http or https address: a host name or a bracketed IPv6
+  // address, a port from 1 to 65535 if any, and a path, query and fragment of address
+  // characters (no blanks, controls, quotes, angle brackets, braces, '|', '`' or backslash).
   static bool isSafeWebAddress(std::string_view url);
 
   // ---- vibration (a phone's motor, a controller's rumble) ----

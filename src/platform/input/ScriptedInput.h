@@ -87,6 +87,10 @@ struct ScriptCommand {
   std::string text;               // the command as logged
 };
 
+// The most commands a script may come to with everything it includes: over four hours of the
+// densest recording (the bot's, about 64 commands a second), about 450 MB in memory.
+inline constexpr std::size_t kMaxScriptCommands = 1'000'000;
+
 // Reads a script; throws ScriptError naming `file` and the line.
 std::vector<ScriptCommand> parseScript(std::string_view text, const std::string& file = "<script>");
 
@@ -120,7 +124,8 @@ class ScriptedInput : public Subsystem {
   std::optional<std::uint64_t> startSeed() const;
 
   // Writes every command that runs from here on into `path`, timed by the frame it ran in, so
-  // that playing the file gives the same run. The header names how the run was started.
+  // that playing the file gives the same run. The header names how the run was started; each of
+  // its lines is written as a comment, control bytes escaped.
   // Returns false when the file cannot be written.
   bool record(const std::string& path, const std::string& header);
   // Writes one command that came from elsewhere (the window's devices) at the frame's time.
