@@ -96,7 +96,9 @@ TEST_F(EngineStoreTest, DamagedFileWarnsKeepsWhatReadsAndACopy) {
       const bool kept = std::find(c.kept.begin(), c.kept.end(), k) != c.kept.end();
       EXPECT_EQ(store.hasKey(k), kept) << k;
     }
-    if (store.hasKey("a")) EXPECT_EQ(store.getInt("a", 0), c.a);
+    if (store.hasKey("a")) {
+      EXPECT_EQ(store.getInt("a", 0), c.a);
+    }
     EXPECT_FALSE(exists(path + ".damaged"));
     store.setInt("new", 1);
     EXPECT_EQ(readText(path + ".damaged"), c.text);
