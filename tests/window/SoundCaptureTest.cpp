@@ -1,6 +1,7 @@
 // What a player hears, captured: the game runs under a virtual display with OpenAL Soft writing
-// its mix to a wave file instead of a sound card, and a menu and a hunt must not be silent (their
-// music and the hunt's wind and birds). Skipped where xvfb-run is not installed.
+// its mix to a wave file instead of a sound card. Menus and hunts must not be silent (their music,
+// the hunt's wind and birds), and must be silent from their first frame when the player switched
+// the sound off in an earlier run. Skipped where xvfb-run is not installed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -89,15 +90,57 @@ Loudness capture(const skytest::TempDir& dir, const std::string& args) {
 
 bool haveXvfb() { return std::system("command -v xvfb-run > /dev/null 2>&1") == 0; }
 
+// An earlier headless run on the same data folder, playing `presses` (a script) from `scene`: what
+// the player switched there is what the captured run finds stored.
+void earlierRun(const skytest::TempDir& dir, const std::string& scene, const std::string& presses) {
+  dir.write("presses.txt", presses);
+  const std::string command = std::string("'") + SKYHUNT_GAME_BINARY + "' --headless --seconds 3 --data-dir '" +
+                              dir.str() + "/data' --scene " + scene + " --script '" + dir.str() +
+                              "/presses.txt' > /dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
 TEST(SoundCapture, AMenuAndAHuntAreNotSilent) {
   if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
-  for (const char* args : {"--scene DemoMenus", "--hunt 1:3:0"}) {
+  for (const char* args : {"--scene DemoMenus", "--hunt 1:3:0", "--scene Menu", "--scene ClassicHunt"}) {
     SCOPED_TRACE(args);
     skytest::TempDir dir;
     const Loudness l = capture(dir, args);
     EXPECT_GT(l.seconds, 3.0);
     EXPECT_GT(l.rms, 0.01);  // music at full volume is far louder than this
     EXPECT_LE(l.peak, 1.0);  // and never clips
+  }
+}
+
+struct SwitchedOff {
+  const char* name;
+  const char* scene;    // where the earlier run switched the sound off
+  const char* presses;  // what the player did there
+  const char* args;     // the run that is heard
+};
+
+// The classic menu's switches are its MusicOn and SoundOn buttons (pressed: off); the bird line's
+// volumes are the settings screen's sliders, opened from the bird settings menu.
+const char* const kClassicMusicOff = "0.4 press MusicOn\n0.8 end\n";
+const char* const kClassicBothOff = "0.4 press MusicOn\n0.5 press SoundOn\n0.8 end\n";
+const char* const kBirdVolumesAtZero =
+    "0.5 press Settings\n0.8 press MoreSettings\n0.9 call MusicSlider SetValue 0\n"
+    "0.9 call SoundSlider SetValue 0\n1.0 press SettingsClose\n1.2 end\n";
+
+TEST(SoundCapture, SoundSwitchedOffInAnEarlierRunIsSilentFromTheFirstFrame) {
+  if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+  const SwitchedOff cases[] = {
+      {"classic menu, music off", "Menu", kClassicMusicOff, "--scene Menu"},
+      {"classic hunt, music and sound off", "Menu", kClassicBothOff, "--scene ClassicHunt"},
+      {"bird hunt, both volumes at 0", "MainMenu", kBirdVolumesAtZero, "--hunt 1:3:0"},
+  };
+  for (const SwitchedOff& c : cases) {
+    SCOPED_TRACE(c.name);
+    skytest::TempDir dir;
+    earlierRun(dir, c.scene, c.presses);
+    const Loudness l = capture(dir, c.args);
+    EXPECT_GT(l.seconds, 3.0);
+    EXPECT_LT(l.peak, 1e-4);  // not a moment of music or wind while the scene starts
   }
 }
 
