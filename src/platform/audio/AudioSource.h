@@ -42,7 +42,7 @@ class AudioSource : public Component {
  private:
   void apply();
   VoiceId voice_{};
-  bool playDue_ = false;  // started on show, heard from this frame's late step
+  bool playDue_ = false;  // shown with startOnShow: plays at its next late step
   float appliedVolume_ = -1, appliedPitch_ = -1;
   bool appliedLoop_ = false, appliedMute_ = false;
 };
