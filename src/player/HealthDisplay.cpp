@@ -1,4 +1,4 @@
-#include "hunt/HealthDisplay.h"
+#include "player/HealthDisplay.h"
 
 #include <algorithm>
 #include <cmath>
