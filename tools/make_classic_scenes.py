@@ -451,9 +451,11 @@ def health_display(hud):
                                                text("HEALTH", 22, "#e8f0e0", "topLeft", bold=True)]},
         {"id": "HealthBar", "components": [rect((20, -40), (260, 24), **corner),
                                            {"type": "Image", "sprite": "rounded", "color": "#0b1722c8", "takesPointer": False}],
-         "children": [{"id": "HealthFill", "components": [
-             {"type": "UIRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [-6, -6]},
-             {"type": "Image", "sprite": "rounded", "color": [0.42, 0.78, 0.3, 1], "takesPointer": False}]}]}]
+         "children": [{"name": "HealthTrack", "components": [
+             {"type": "UIRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [-6, -6]}],
+             "children": [{"id": "HealthFill", "components": [
+                 {"type": "UIRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
+                 {"type": "Image", "sprite": "rounded", "color": [0.42, 0.78, 0.3, 1], "takesPointer": False}]}]}]}]
     hud["children"].append(
         {"id": "DamageMark", "comment": "Points from the crosshair to the beast that bit last.", "active": False,
          "components": [rect((0, 150), (64, 64)),

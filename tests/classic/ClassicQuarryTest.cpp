@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 
 #include "ClassicFixture.h"
 #include "framework/Messages.h"
 #include "platform/animation/ClipPlayer.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/UIRect.h"
 #include "platform/ui/Widgets.h"
 #include "player/camerarotate.h"
@@ -90,6 +92,55 @@ TEST_F(ClassicQuarry, AStagShotWithTheRifleFallsThroughItsDyingStateAndAHitOneBo
   frames(60);
   EXPECT_EQ(second->get<RunningScript>()->isDead, 1);
   EXPECT_GT(distance(), before + 7);
+}
+
+TEST_F(ClassicQuarry, TheDisplayMarksTheSideABiteCameFromAndBarsTheHealthLeft) {
+  put("index", 2);  // the bear
+  open("ClassicHunt", 5);
+  SceneObject* hunter = runtime().findWithTag("Player");
+  playercontroller& pc = *hunter->get<playercontroller>();
+  pc.regen = 0;
+  // The bears are sent off out of sight: only the bites given here reach the hunter.
+  std::vector<SceneObject*> bears;
+  runtime().findAllWithTag("Animal", bears);
+  for (SceneObject* b : bears) b->transform().setPosition(Vec3(b->transform().position().x * 10, 0, 60));
+  SceneObject* mark = runtime().find("DamageMark");
+  EXPECT_EQ(mark, nullptr);  // nothing has bitten yet
+  EXPECT_EQ(runtime().find("HealthCaption")->get<ui::Text>()->text, "HEALTH");
+  // The hunter faces along +z: a bite from each side, 3 m off.
+  struct Case {
+    Vec3 from;
+    const char* arrow;
+    Vec2 at;
+  } cases[] = {{{0, 0, 3}, "arrowUp", {0, 150}},
+               {{3, 0, 0}, "arrowRight", {150, 0}},
+               {{0, 0, -3}, "arrowDown", {0, -150}},
+               {{-3, 0, 1}, "arrowLeft", {-142.30f, 47.43f}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arrow);
+    const Vec3 at = hunter->transform().position();
+    EXPECT_TRUE(hunter->sendUpwards(msg::hurtfrom, at + c.from));  // a bite, as the beast gives it
+    EXPECT_TRUE(hunter->sendUpwards(msg::Damage, 50.0f));
+    frames(1);
+    mark = runtime().find("DamageMark");
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->get<ui::Image>()->sprite, c.arrow);
+    EXPECT_NEAR(mark->get<ui::UIRect>()->position.x, c.at.x, 0.01f);
+    EXPECT_NEAR(mark->get<ui::UIRect>()->position.y, c.at.y, 0.01f);
+  }
+  frames(95);  // 1.5 s after the last bite the mark is gone
+  EXPECT_EQ(runtime().find("DamageMark"), nullptr);
+  // The bar's filled part is the health left of the regeneration ceiling, down to none.
+  SceneObject* fill = runtime().find("HealthFill");
+  const float track = ui::pixelRect(fill->transform().parent()->object(), 1280, 720).width;
+  for (const float hp : {1000.0f, 800.0f, 250.0f, 10.0f}) {
+    pc.hitpoints = hp;
+    frames(1);
+    EXPECT_NEAR(ui::pixelRect(*fill, 1280, 720).width / track, hp / 1000, 1e-3f) << hp;
+  }
+  pc.Damage(5000);
+  frames(2);
+  EXPECT_EQ(ui::pixelRect(*fill, 1280, 720).width, 0.0f);
 }
 
 }  // namespace
