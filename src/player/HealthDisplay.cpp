@@ -52,7 +52,8 @@ void HealthDisplay::showMark(const playercontroller* p) {
                     : std::abs(deg) >= 135 ? "arrowDown"
                     : deg > 0              ? "arrowRight"
                                            : "arrowLeft";
-    image->setAlpha(1.0f - age / markSeconds);
+    // Solid for the first half of its time, then fading out.
+    image->setAlpha(std::min(1.0f, 2.0f * (1.0f - age / markSeconds)));
   }
 }
 

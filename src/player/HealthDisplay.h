@@ -16,7 +16,7 @@ class HealthDisplay : public Component {
   // ceiling; green when whole, red when nearly gone.
   ObjectRef fill;
   // An arrow on a ring round the crosshair: shown for `markSeconds` after a bite, on the side the
-  // bite came from (up ahead, down behind), fading as it goes.
+  // bite came from (up ahead, down behind), fading out over the second half of that time.
   ObjectRef mark;
   float markRadius = 150;
   float markSeconds = 1.5f;
