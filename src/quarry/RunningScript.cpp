@@ -1,5 +1,7 @@
 #include "quarry/RunningScript.h"
 
+#include <algorithm>
+
 #include "platform/animation/ClipPlayer.h"
 #include "platform/core/Runtime.h"
 #include "platform/device/Device.h"
@@ -107,10 +109,17 @@ void RunningScript::Bolt() {
   away.y = 0;
   away = normalizedOrZero(away);
   if (away == Vec3(0)) away = Vec3(0, 0, 1);
-  Vec3 goal = pos + away * 400.0f;
-  goal.y = 0;
-  if (const auto bounds = grounds::playBounds()) goal = bounds->clamp(goal);
-  targetPosition = goal;
+  // As far as the square round the hunter reaches, cut where the line leaves the playable ground
+  // (cut, not clamped: a clamped goal would bend the flight along the edge).
+  float reachOut = 400;
+  if (const auto b = grounds::playBounds()) {
+    if (away.x > 0) reachOut = std::min(reachOut, (b->xMax - pos.x) / away.x);
+    if (away.x < 0) reachOut = std::min(reachOut, (b->xMin - pos.x) / away.x);
+    if (away.z > 0) reachOut = std::min(reachOut, (b->zMax - pos.z) / away.z);
+    if (away.z < 0) reachOut = std::min(reachOut, (b->zMin - pos.z) / away.z);
+    reachOut = std::max(reachOut, 0.0f);
+  }
+  targetPosition = Vec3(pos.x + away.x * reachOut, 0, pos.z + away.z * reachOut);
   timethink = Random::range(100, 150);
 }
 

@@ -63,9 +63,12 @@ TEST(BeastChecks, AHitStagBoltsAwayFromTheHunterAndAKilledOneLiesDyingThenLeaves
   // Read at 1.0 (the hit), 1.5, 2.0, 2.5 and 3.0 s, then twice while it lies dying.
   const std::vector<std::string>& at = r["Stag 1 Transform.position"];
   ASSERT_EQ(at.size(), 7u);
+  // Straight away at 9 a second until its first leg's frames run out (after 1.7 s at the soonest);
+  // after that each new goal still lies on its side, away from the hunter.
   for (int i = 1; i < 5; ++i) {
     const float step = flatDistance(at[i], hunter) - flatDistance(at[i - 1], hunter);
-    EXPECT_GT(step, 9 * 0.5f * 0.85f) << "from reading " << i - 1;  // half a second at 9, straight away
+    if (i <= 3) EXPECT_NEAR(step, 9 * 0.5f, 0.2f) << "from reading " << i - 1;
+    EXPECT_GT(step, 0.0f) << "from reading " << i - 1;
     EXPECT_LT(step, 9 * 0.5f + 0.1f) << "from reading " << i - 1;
   }
   EXPECT_EQ(at[5], at[6]);  // dying where it fell
