@@ -434,7 +434,34 @@ def hunt_display(pause_calls):
             for x in ch["components"]:
                 if x["type"] == "Button":
                     x["onClick"] = pause_calls
+        if ch.get("id") == "HealthText":
+            # The number sits at the end of the health bar.
+            ch["components"][0].update({"position": [288, -37], "size": [100, 34]})
+            ch["components"][1]["fontSize"] = 28
+    health_display(hud)
     return hud
+
+
+def health_display(hud):
+    # Beasts bite in these hunts: the hunter's health is a labelled bar in the top left corner, and
+    # an arrow round the crosshair points to where the last bite came from.
+    hud["components"].append({"type": "HealthDisplay", "fill": "HealthFill", "mark": "DamageMark"})
+    corner = {"anchor": (0, 1), "pivot": (0, 1)}
+    at = next(i for i, ch in enumerate(hud["children"]) if ch.get("id") == "HealthText")
+    hud["children"][at:at] = [
+        {"id": "HealthCaption", "components": [rect((20, -12), (160, 26), **corner),
+                                               text("HEALTH", 22, "#e8f0e0", "topLeft", bold=True)]},
+        {"id": "HealthBar", "components": [rect((20, -40), (260, 24), **corner),
+                                           {"type": "Image", "sprite": "rounded", "color": "#0b1722c8", "takesPointer": False}],
+         "children": [{"name": "HealthTrack", "components": [
+             {"type": "UIRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [-6, -6]}],
+             "children": [{"id": "HealthFill", "components": [
+                 {"type": "UIRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
+                 {"type": "Image", "sprite": "rounded", "color": [0.42, 0.78, 0.3, 1], "takesPointer": False}]}]}]}]
+    hud["children"].append(
+        {"id": "DamageMark", "comment": "Points from the crosshair to the beast that bit last.", "active": False,
+         "components": [rect((0, 150), (64, 64)),
+                        {"type": "Image", "sprite": "arrowUp", "color": [1, 0.22, 0.16, 1], "takesPointer": False}]})
 
 
 def hunt_display_root(hud, oid=None):

@@ -140,8 +140,7 @@ def beast_templates():
         t[f"{name}Carcass"] = carcass(name, mesh, height)
     for name, mesh, script, length, height, width in [
             ("Stag", "stag", {"type": "RunningScript"}, 1.6, 0.95, 0.5),
-            ("Fox", "fox", {"type": "AttackScript", "WalkSpeed": 2.5, "TurnSpeed": 1.2, "AnimTurnSpeed": 0.5,
-                            "AnimWalkSpeed": 0.3}, 0.9, 0.35, 0.3)]:
+            ("Fox", "fox", {"type": "RunningScript", "reach": 0.45}, 0.9, 0.35, 0.3)]:
         t[name] = {"name": name, "tag": "Animal", "components": [
             script,
             {"type": "DamageManager", "hitpoints": 100, "spawnobject": f"{name}Carcass", "explosion": "Blast",

@@ -9,8 +9,12 @@ namespace sky::msg {
 inline constexpr const char* Damage = "Damage";
 // Where a shot struck flesh, for the beast's death push (vector).
 inline constexpr const char* hitvector = "hitvector";
-// The camera kicks up after the player is hurt (float, damage / 3).
+// The camera kicks up after a shot (float, the gun's recoil).
 inline constexpr const char* dorecoil = "dorecoil";
+// The view jolts and settles back after the player is hurt (float, damage / 3).
+inline constexpr const char* flinch = "flinch";
+// Where the harm that follows comes from: a beast's bite to the player (vector, world position).
+inline constexpr const char* hurtfrom = "hurtfrom";
 // The weapon inventory lowers the gun in hand (none).
 inline constexpr const char* doRetract = "doRetract";
 // The weapon inventory raises a gun again (none).

@@ -1,6 +1,7 @@
 #include "player/camerarotate.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "framework/Messages.h"
 #include "hunt/GameMaster.h"
@@ -12,6 +13,10 @@
 namespace sky {
 
 void camerarotate::dorecoil(float recoil) { rotationY += rt().time().gameDelta * recoil * 20.0f; }
+
+void camerarotate::Flinch(float kick) {
+  if (kick > 0) flinch = std::min(flinch + 0.2f * kick, flinchMax);
+}
 
 void camerarotate::onStep() {
   Device& device = rt().device();
@@ -25,9 +30,13 @@ void camerarotate::onStep() {
   sensitivityY = aim ? aimSens : normalSens;
   rotationY += look * sensitivityY * smooth * (rt().time().gameDelta * speed);
   rotationY = std::min(std::max(rotationY, minimumY), maximumY);
+  const float dt = rt().time().gameDelta;
+  if (flinch != 0) flinch = flinchHalfLife > 0 ? flinch * std::exp2(-dt / flinchHalfLife) : 0.0f;
+  if (std::abs(flinch) < 0.01f) flinch = 0;
+  const float pitch = std::min(std::max(rotationY + flinch, minimumY), maximumY);
   Transform& t = transform();
   // Positive pitch about +x turns the view down, so looking up is a negative angle.
-  t.setLocalEulerAngles(Vec3(-rotationY, t.localEulerAngles().y, 0));
+  t.setLocalEulerAngles(Vec3(-pitch, t.localEulerAngles().y, 0));
 
   aimSens = 10;
   normalSens = 6;
@@ -45,7 +54,11 @@ static const bool registered = registerComponent<camerarotate>("camerarotate", [
       .field("speed", &camerarotate::speed)
       .field("smooth", &camerarotate::smooth)
       .field("stop", &camerarotate::stop)
-      .op(msg::dorecoil, &camerarotate::dorecoil);
+      .field("flinch", &camerarotate::flinch)
+      .field("flinchMax", &camerarotate::flinchMax)
+      .field("flinchHalfLife", &camerarotate::flinchHalfLife)
+      .op(msg::dorecoil, &camerarotate::dorecoil)
+      .op(msg::flinch, &camerarotate::Flinch);
 });
 
 }  // namespace sky

@@ -31,7 +31,9 @@ void setBoolOnBoth(const Ref<Animator>& a, const Ref<Animator>& b, const char* n
 }  // namespace
 
 void playercontroller::Damage(float amount) {
-  if (SceneObject* cam = recoilCamera.get()) cam->send(msg::dorecoil, amount / 3.0f, Receiver::NotRequired);
+  // A jolt that settles back: a gun's lasting kick, repeated at every bite, would tip the view to
+  // the sky while the beast is still at the hunter's legs.
+  if (SceneObject* cam = recoilCamera.get()) cam->send(msg::flinch, amount / 3.0f, Receiver::NotRequired);
 
   const AudioSource* steps = myAudioSource.get();
   // Fewer than two cries cannot avoid a repeat; such a player stays silent instead.
@@ -49,6 +51,11 @@ void playercontroller::Damage(float amount) {
   }
 
   hitpoints -= amount;
+}
+
+void playercontroller::HurtFrom(Vec3 where) {
+  hurtFrom = where;
+  hurtTime = static_cast<float>(rt().time().gameTime);
 }
 
 void playercontroller::crouchcheck() {
@@ -339,7 +346,10 @@ static const bool registered = registerComponent<playercontroller>("playercontro
       .field("inventory", &playercontroller::inventory)
       .field("nextcheck", &playercontroller::nextcheck)
       .field("hudMenuController", &playercontroller::hudMenuController)
+      .field("hurtFrom", &playercontroller::hurtFrom)
+      .field("hurtTime", &playercontroller::hurtTime)
       .op(msg::Damage, &playercontroller::Damage)
+      .op(msg::hurtfrom, &playercontroller::HurtFrom)
       .op("crouchcheck", &playercontroller::crouchcheck);
 });
 

@@ -109,9 +109,15 @@ class playercontroller : public Component {
   // Game time before which no landing sound plays.
   float nextcheck = 0;
   Ref<HUDMenuController> hudMenuController;
+  // Where the last harm with a known source came from (a beast's bite), and the game time it
+  // came (below 0: none yet); the display marks its direction.
+  Vec3 hurtFrom{0};
+  float hurtTime = -1;
 
-  // Hurts the player: kicks the view, cries out (unless the footsteps are sounding), loses health.
+  // Hurts the player: jolts the view, cries out (unless the footsteps are sounding), loses health.
   void Damage(float amount);
+  // Notes where the harm that follows comes from.
+  void HurtFrom(Vec3 where);
   // Crouches or stands up, but only with 2.2 units of room above.
   void crouchcheck();
 

@@ -1,7 +1,9 @@
 #pragma once
 // The hit points of a bird or a simple animal. Shots take them away ("Damage"); at zero the kill
 // is counted in the saved game, the quarry is replaced by its carcass, an effect plays where it
-// fell and nearby bodies are blown away.
+// fell and nearby bodies are blown away. A roaming animal (RunningScript) bolts from the hunter
+// when a shot hurts it, and when one kills it, it first plays its dying state and leaves its
+// carcass as it goes; it no longer counts as living quarry from the killing shot on.
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
 
@@ -22,7 +24,10 @@ class DamageManager : public Component {
 
  private:
   void die();
+  void leaveCarcass();
   bool dead_ = false;
+  bool dying_ = false;  // a roaming animal's death plays out before its carcass takes its place
+  double diedAt_ = 0;
 };
 
 // A short-lived object (an effect): gone `seconds` after it appears.

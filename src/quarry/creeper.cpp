@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "framework/Messages.h"
 #include "platform/animation/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Runtime.h"
@@ -44,7 +45,11 @@ void creeper::Damage(float amount) {
 void creeper::hitvector(Vec3 point) { hitreactionVector = point; }
 
 void creeper::Attack() {
-  if (SceneObject* p = player.get()) p->sendUpwards("Damage", 50.0f, Receiver::NotRequired);
+  SceneObject* p = player.get();
+  if (!p) return;
+  // Said first, so the hunter's display can mark where the bite came from.
+  p->sendUpwards(msg::hurtfrom, transform().position(), Receiver::NotRequired);
+  p->sendUpwards(msg::Damage, 50.0f, Receiver::NotRequired);
 }
 
 std::optional<Vec3> creeper::RandomNavSphere(const Vec3& origin, float distance, int) {

@@ -1,6 +1,8 @@
 // Turning the body and tilting the view from the look pad, the pitch limits and the recoil kick.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "PlayerFixture.h"
 #include "hunt/GameMaster.h"
 #include "platform/device/Device.h"
@@ -116,6 +118,32 @@ TEST_F(LookTest, RecoilKicksUpAndTheLimitCatchesItOnTheNextFrame) {
   rig->rotationY = 0;
   EXPECT_TRUE(rig->object().send("dorecoil", 3.0f));  // reached by name as well
   EXPECT_NEAR(rig->rotationY, 1, 1e-4f);
+}
+
+TEST_F(LookTest, BitesJoltTheViewAFewDegreesAndItSettlesWhereTheAimWas) {
+  // The view's pitch up, in degrees, as drawn.
+  auto pitchUp = [&] {
+    const float x = rig->transform().localEulerAngles().x;
+    return -(x > 180 ? x - 360 : x);
+  };
+  frames(2);
+  rig->rotationY = 10;
+  float highest = -90;
+  // A beast biting once a second for ten seconds: each bite of 50 jolts the view by 50 / 3.
+  for (int bite = 0; bite < 10; ++bite) {
+    EXPECT_TRUE(rig->object().send("flinch", 50.0f / 3));
+    for (int f = 0; f < 60; ++f) {
+      frames(1);
+      highest = std::max(highest, pitchUp());
+    }
+  }
+  EXPECT_FLOAT_EQ(rig->rotationY, 10);  // the aim stays where the player held it
+  EXPECT_GT(highest, 12.0f);            // each bite is felt ...
+  EXPECT_LE(highest, 14.0f + 1e-3f);    // ... a few degrees, never more than flinchMax
+  EXPECT_NEAR(pitchUp(), 10, 0.05f);    // and settled well within the second
+  rig->Flinch(1000);                    // nothing tips the view further
+  frames(1);
+  EXPECT_LE(pitchUp(), 14.0f + 1e-3f);
 }
 
 TEST_F(LookTest, TheBackKeyFlipsStopOnEveryFrameItIsHeld) {

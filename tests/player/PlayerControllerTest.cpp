@@ -396,7 +396,7 @@ TEST_F(PlayerControllerTest, HealthComesBackAHundredASecondUpToTheCeiling) {
 // ---------------------------------------------------------------------------------------------
 // Damage
 
-TEST_F(PlayerControllerTest, DamageKicksTheViewAndIsNotClamped) {
+TEST_F(PlayerControllerTest, DamageJoltsTheViewAndIsNotClamped) {
   scene(R"(, "regen": 0)");
   frames(1);
   EXPECT_TRUE(player->send("Damage", 50.0f));  // how a beast's bite arrives

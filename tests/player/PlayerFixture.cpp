@@ -25,7 +25,7 @@ const bool registered =
                                            .op("doNormal", &GunProbe::doNormal)
                                            .op("pickAmmo", &GunProbe::pickAmmo);
                                      }) &&
-    sky::registerComponent<RecoilProbe>("RecoilProbe", [](auto& t) { t.op("dorecoil", &RecoilProbe::dorecoil); });
+    sky::registerComponent<RecoilProbe>("RecoilProbe", [](auto& t) { t.op("flinch", &RecoilProbe::flinch); });
 }  // namespace
 
 void PlayerTest::SetUp() {

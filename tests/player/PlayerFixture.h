@@ -42,11 +42,11 @@ class GunProbe : public sky::Component {
   }
 };
 
-// Records the view kicks sent to a camera rig.
+// Records the jolts a hurt player sends to his camera rig.
 class RecoilProbe : public sky::Component {
  public:
   std::vector<float> kicks;
-  void dorecoil(float recoil) { kicks.push_back(recoil); }
+  void flinch(float kick) { kicks.push_back(kick); }
 };
 
 class PlayerTest : public RuntimeTest {

@@ -151,6 +151,8 @@ TEST_F(Quarry, BeastKillsCountNoBirdAndAThrowFromItsOwnHitPointLeavesNoNaN) {
 
 TEST_F(Quarry, WanderWithNoGroundNearTheGoalKeepsTheOldGoal) {
   load(floorScene(kBeast));
+  // Out of the beast's sight wherever its wandering takes it: a charge would set a goal of its own.
+  putHunter(Vec3(29, 0, 29));
   creeper& b = *obj("Beast")->get<creeper>();
   GroundAgent& a = *obj("Beast")->get<GroundAgent>();
   frames(1);  // first wander frame: a goal near the start
@@ -252,6 +254,93 @@ TEST_F(Quarry, RunningAnimalSetToDyingPlaysDeathAndGoesAfterTwoAndAHalfSeconds) 
   EXPECT_NE(obj("Stag"), nullptr);
   frames(12);
   EXPECT_EQ(obj("Stag"), nullptr);
+}
+
+// A stag as the classic hunts hold it: it roams, takes shots through its hit points and plays
+// its clips; the hunter 12 m off stands in his capsule.
+std::string shotStagScene(const Vec3& stag) {
+  return R"({"templates": {"StagCarcass": {"name": "Stag carcass"}}, "objects": [
+    {"name": "Hunter", "tag": "Player", "components": [{"type": "CharacterController", "radius": 0.4,
+      "height": 2, "center": [0, 1, 0]}]},
+    {"name": "Stag", "tag": "Animal", "position": [)" +
+         std::to_string(stag.x) + ", " + std::to_string(stag.y) + ", " + std::to_string(stag.z) +
+         R"(], "components": [{"type": "RunningScript"},
+      {"type": "DamageManager", "hitpoints": 100, "spawnobject": "StagCarcass"},
+      {"type": "ClipPlayer", "clips": [{"name": "walk", "length": 1, "loop": true},
+        {"name": "run", "length": 0.5, "loop": true}, {"name": "getHit", "length": 0.4},
+        {"name": "death", "length": 1}], "clip": "walk"}]}]})";
+}
+
+TEST_F(Quarry, HurtStagBoltsStraightAwayFromTheHunterAndAKillingShotPlaysItsDeath) {
+  // Wherever it stands round the hunter, and wherever it was walking to.
+  for (const Vec3 at : {Vec3(0, 0, 12), Vec3(-9, 0, -8), Vec3(12, 0, 0.5f)}) {
+    SCOPED_TRACE(std::to_string(at.x) + ", " + std::to_string(at.z));
+    runtime().unloadScene();
+    load(shotStagScene(at));
+    SceneObject* stag = obj("Stag");
+    RunningScript& r = *stag->get<RunningScript>();
+    r.targetPosition = Vec3(0);  // on its way to the hunter's feet
+    r.timethink = 500;
+    EXPECT_TRUE(stag->send("Damage", 50.0f));  // how a shot arrives
+    EXPECT_EQ(r.isDead, 1);
+    frames(1);
+    EXPECT_EQ(r.Speed, 9);
+    EXPECT_TRUE(stag->get<ClipPlayer>()->isPlaying("getHit"));
+    float last = glm::length(stag->transform().position());
+    for (int f = 0; f < 90; ++f) {
+      frames(1);
+      const float now = glm::length(stag->transform().position());
+      ASSERT_GT(now, last) << "frame " << f;  // never a step back toward the hunter
+      last = now;
+    }
+    EXPECT_NEAR(last, glm::length(at) + 9 * 1.5f, 0.5f);  // the whole run at 9 a second, away
+    EXPECT_TRUE(stag->get<ClipPlayer>()->isPlaying("run"));
+
+    const int hunted = DataCentre::BirdHunted;
+    stag->send("Damage", 50.0f);
+    frames(1);
+    EXPECT_EQ(r.isDead, 2);
+    EXPECT_EQ(runtime().countWithTag("Animal"), 0);  // down for the hunt at once
+    EXPECT_EQ(DataCentre::BirdHunted, hunted + 1);
+    EXPECT_TRUE(stag->get<ClipPlayer>()->isPlaying("death"));
+    const Vec3 fell = stag->transform().position();
+    frames(60 * 2);
+    EXPECT_NE(obj("Stag"), nullptr);  // lies dying for 2.5 s, where it fell
+    EXPECT_EQ(stag->transform().position(), fell);
+    EXPECT_EQ(obj("Stag carcass 1"), nullptr);
+    frames(40);
+    EXPECT_EQ(obj("Stag"), nullptr);
+    SceneObject* carcass = obj("Stag carcass 1");
+    ASSERT_NE(carcass, nullptr);
+    EXPECT_EQ(carcass->transform().position(), fell);
+    EXPECT_EQ(DataCentre::BirdHunted, hunted + 1);
+  }
+}
+
+TEST_F(Quarry, RoamingAnimalGoesRoundTheHunterStandingInItsWayInsteadOfThroughHim) {
+  struct Case {
+    int state;
+    float sideways;  // how far off the straight line through the hunter it starts
+  } cases[] = {{0, 0}, {1, 0}, {1, 0.3f}, {1, -0.7f}, {0, 1.1f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("state " + std::to_string(c.state) + ", " + std::to_string(c.sideways) + " off the line");
+    runtime().unloadScene();
+    load(shotStagScene(Vec3(c.sideways, 0, -15)));
+    SceneObject* stag = obj("Stag");
+    RunningScript& r = *stag->get<RunningScript>();
+    const float room = 0.4f + r.reach;  // the hunter's capsule and the stag's half length
+    float nearest = 1e9f;
+    for (int f = 0; f < 60 * 9; ++f) {
+      r.isDead = c.state;
+      r.targetPosition = Vec3(c.sideways, 0, 15);
+      r.timethink = 500;
+      frames(1);
+      const Vec3 p = stag->transform().position();
+      nearest = std::min(nearest, std::hypot(p.x, p.z));
+    }
+    EXPECT_GE(nearest, room - 1e-3f);
+    EXPECT_GT(stag->transform().position().z, 10.0f);  // and it got past him
+  }
 }
 
 TEST_F(Quarry, ProwlerMovesAtTurnSpeedForThreeSecondsAfterEachGoal) {

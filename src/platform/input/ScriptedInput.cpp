@@ -586,6 +586,22 @@ void ScriptedInput::print(const ScriptCommand& c) {
   }
   const std::string typeName = c.op.substr(0, c.op.find('.'));
   const std::string fieldName = c.op.substr(typeName.size() + 1);
+  if (typeName == "Transform") {
+    // Where an object is and which way it faces, for checks of things that move.
+    const Transform& t = o->transform();
+    Vec3 v;
+    if (fieldName == "position")
+      v = t.position();
+    else if (fieldName == "localEulerAngles")
+      v = t.localEulerAngles();
+    else {
+      Log::warning(head + " " + c.op + ": Transform has no field " + fieldName + " (position, localEulerAngles)");
+      return;
+    }
+    fieldshow::floats(value, &v.x, 3);
+    Log::info(head + " " + c.op + " = " + value);
+    return;
+  }
   const TypeInfo* type = TypeInfo::find(typeName);
   Component* comp = type ? o->get(*type) : nullptr;
   if (!comp) {
