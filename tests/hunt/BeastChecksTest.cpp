@@ -67,7 +67,9 @@ TEST(BeastChecks, AHitStagBoltsAwayFromTheHunterAndAKilledOneLiesDyingThenLeaves
   // after that each new goal still lies on its side, away from the hunter.
   for (int i = 1; i < 5; ++i) {
     const float step = flatDistance(at[i], hunter) - flatDistance(at[i - 1], hunter);
-    if (i <= 3) EXPECT_NEAR(step, 9 * 0.5f, 0.2f) << "from reading " << i - 1;
+    if (i <= 3) {
+      EXPECT_NEAR(step, 9 * 0.5f, 0.2f) << "from reading " << i - 1;
+    }
     EXPECT_GT(step, 0.0f) << "from reading " << i - 1;
     EXPECT_LT(step, 9 * 0.5f + 0.1f) << "from reading " << i - 1;
   }
