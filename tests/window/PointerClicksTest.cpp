@@ -1,9 +1,9 @@
 // Mouse and keys in a real window, as a player uses them: the end screens of both lines take
 // clicks on their buttons (the pointer is let go while a screen with buttons is up, whatever the
 // keys did meanwhile), and during a hunt a click on PAUSE or ZOOM presses that button only, while
-// a click in the view fires. Button places come from the script's `print NAME rect`; shots are
-// counted by the rounds left in the pistol's magazine (a fresh player's gun). Skipped where xvfb-run or xdotool is not
-// installed.
+// a click in the view fires, as it does again once RESUME has ended the pause. Button places come from the script's
+// `print NAME rect`; shots are counted by the rounds left in the pistol's magazine (a fresh player's gun). Skipped
+// where xvfb-run or xdotool is not installed.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -111,7 +111,7 @@ TEST_P(PointerClicks, RestartOnTheBirdLevelCompleteScreenTakesAClickAndPlaysTheL
 TEST_P(PointerClicks, ZoomAndPauseInAHuntPressTheirButtonsOnlyWhileAClickInTheViewFires) {
   auto p = play("--hunt 1:1:0", script("",
                                        {"Pistol GunBase.currentammo", "ZoomButton Image.color", "PauseTitle",
-                                        "PauseButton rect", "ZoomButton rect"},
+                                        "PauseButton rect", "ZoomButton rect", "ResumeButton rect"},
                                        1.0));
   const WindowRect zoom = p->rectOf("ZoomButton"), pause = p->rectOf("PauseButton");
   ASSERT_GT(zoom.width, 0) << p->output();
@@ -131,6 +131,20 @@ TEST_P(PointerClicks, ZoomAndPauseInAHuntPressTheirButtonsOnlyWhileAClickInTheVi
   p->clickOn(pause);
   EXPECT_NE(p->waitFor("print: PauseTitle = \"PAUSED\"", 5.0), "") << "PAUSE was not pressed\n" << p->output();
   EXPECT_EQ(printedAfter(*p, "Pistol GunBase.currentammo"), afterShot) << "the click on PAUSE fired";
+
+  // Keys on the pause screen change nothing; RESUME takes a click, and once play runs again (after
+  // the advert that resuming shows, and the look's return) the pointer is the gun's once more.
+  const WindowRect resume = p->rectOf("ResumeButton", 5.0);
+  ASSERT_GT(resume.width, 0) << p->output();
+  for (const char* k : {"Escape", "p", "Escape"}) p->key(k);
+  EXPECT_EQ(printedAfter(*p, "PauseTitle"), "\"PAUSED\"");
+  p->clickOn(resume);
+  EXPECT_NE(p->waitFor("print: PauseButton rect", 5.0), "") << "RESUME was not pressed\n" << p->output();
+  p->waitFor("HandleInterstitialClosed", 5.0);
+  p->waitFor("print: PauseButton rect", 5.0);
+  p->click(GetParam().width / 2, GetParam().height / 2);
+  EXPECT_NE(printedAfter(*p, "Pistol GunBase.currentammo"), afterShot) << "play resumed without the gun\n"
+                                                                       << p->output();
 }
 
 TEST_P(PointerClicks, TheClassicLevelCompleteScreenTakesAClick) {
