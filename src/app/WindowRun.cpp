@@ -86,6 +86,8 @@ class EventFeed {
 
   AppLifecycle app;  // quit and background
   bool focusLost = false;
+  // The left button went down on an interface button or an on-screen control and is still down.
+  bool mouseOnInterface() const { return overlayHasMouse_; }
 
   void handle(const WindowEvent& e) {
     if (app.handle(rt_, e.type)) {
@@ -340,7 +342,9 @@ class WindowLoop {
     }
     const bool held = rt_.device().pointerHeld() && !awayNow;
     window_.setRelativeMouse(held);
-    if (held) window_.centrePointer();
+    // (Not between the press and the release of a button the mouse went down on: its release
+    // must come where its press did.)
+    if (held && !feed_.mouseOnInterface()) window_.centrePointer();
     stepAndDraw(elapsed);
 
     const bool last = (lastFrame_ >= 0 && static_cast<long long>(rt_.time().frame) >= lastFrame_) || s_.finished();
