@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
+#include <ostream>
 #include <string>
 
 #include "TestSupport.h"
@@ -21,6 +23,8 @@ using skytest::WindowRect;
 struct Shape {
   int width, height;
 };
+
+void PrintTo(const Shape& s, std::ostream* os) { *os << s.width << "x" << s.height; }
 
 class PointerClicks : public ::testing::TestWithParam<Shape> {
  protected:
