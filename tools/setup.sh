@@ -8,7 +8,8 @@ PKGS=(
   libbullet-dev librecast-dev libopenal-dev
   nlohmann-json3-dev libglm-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core xvfb xauth xdotool
+  fonts-dejavu-core xvfb xauth
+  xdotool  # the window checks click and type in the game's window as a player does
   clang libclang-rt-14-dev python3 time
   godot3-server  # only the benches' baseline (bench_scene_load runs it on a script of its own)
 )

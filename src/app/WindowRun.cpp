@@ -86,6 +86,8 @@ class EventFeed {
 
   AppLifecycle app;  // quit and background
   bool focusLost = false;
+  // The left button went down on an interface button or an on-screen control and is still down.
+  bool mouseOnInterface() const { return overlayHasMouse_; }
 
   void handle(const WindowEvent& e) {
     if (app.handle(rt_, e.type)) {
@@ -168,7 +170,8 @@ class EventFeed {
     if (e.type == WindowEventType::MouseMotion) {
       // A drag that an on-screen control holds does not also turn the view.
       if (pointerEvent(ui::PointerKind::Move, ui::kMousePointer, Vec2(e.x, e.y)) && overlayHasMouse_) return;
-      if (controls) controls->mouseMotion(e.dx, e.dy);
+      // Only a held pointer looks; a free one points at the buttons of the screen that is up.
+      if (controls && rt_.device().pointerHeld()) controls->mouseMotion(e.dx, e.dy);
       return;
     }
     const bool down = e.type == WindowEventType::MouseButtonDown;
@@ -176,11 +179,13 @@ class EventFeed {
     if (controls) controls->mouseButton(e.button, down);
   }
 
-  // A click on an interface button presses that button only; it does not also fire.
+  // A click on an interface button presses that button only; it does not also fire. While the
+  // pointer is held for looking it waits under the crosshair, where no button lies, so a click
+  // there fires.
   bool leftButtonTaken(bool down, Vec2 at) {
     const bool taken = pointerEvent(down ? ui::PointerKind::Down : ui::PointerKind::Up, ui::kMousePointer, at);
     ui::UIInput* ui = rt_.system<ui::UIInput>();
-    const bool onWidget = down && !rt_.device().pointerHeld() && ui && ui->widgetAt(at);
+    const bool onWidget = down && ui && ui->widgetAt(at);
     if (down) overlayHasMouse_ = taken || onWidget;
     if (taken || onWidget || (!down && overlayHasMouse_)) {
       if (!down) overlayHasMouse_ = false;
@@ -204,11 +209,11 @@ class EventFeed {
   void controller(const WindowEvent& e) { feedControllerEvent(rt_, e); }
 
   // Offers a pointer to the overlays (ad card, banners, touch controls), then to the widgets.
-  // True when an overlay took it. The mouse reaches neither while it steers the view.
+  // True when an overlay took it. The mouse's motion reaches neither while it steers the view.
   bool pointerEvent(ui::PointerKind kind, int id, Vec2 at) {
     ui::UIInput* pointer = rt_.system<ui::UIInput>();
     if (!pointer) return false;
-    if (id == ui::kMousePointer && rt_.device().pointerHeld() && kind != ui::PointerKind::Up) return false;
+    if (id == ui::kMousePointer && rt_.device().pointerHeld() && kind == ui::PointerKind::Move) return false;
     if (ui::handleOverlayPointer(*pointer, kind, id, at)) return true;
     switch (kind) {
       case ui::PointerKind::Down:
@@ -335,7 +340,11 @@ class WindowLoop {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       return true;
     }
-    window_.setRelativeMouse(rt_.device().pointerHeld() && !awayNow);
+    const bool held = rt_.device().pointerHeld() && !awayNow;
+    window_.setRelativeMouse(held);
+    // (Not between the press and the release of a button the mouse went down on: its release
+    // must come where its press did.)
+    if (held && !feed_.mouseOnInterface()) window_.centrePointer();
     stepAndDraw(elapsed);
 
     const bool last = (lastFrame_ >= 0 && static_cast<long long>(rt_.time().frame) >= lastFrame_) || s_.finished();

@@ -4,11 +4,16 @@
 #include <array>
 #include <vector>
 
+#include "hunt/HUDMenuController.h"
+#include "platform/ads/AdNetwork.h"
 #include "platform/device/Device.h"
 #include "platform/device/Log.h"
 #include "platform/input/Controls.h"
 #include "platform/store/EngineStore.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/TouchControls.h"
+#include "platform/ui/Widgets.h"
 #include "player/GunBase.h"
 #include "player/camerarotate.h"
 
@@ -313,15 +318,36 @@ class SettingsSystem : public Subsystem {
  public:
   explicit SettingsSystem(Runtime& rt) : rt_(rt) { PlayerSettings::reload(); }
   void frameBegin() override { PlayerSettings::apply(rt_); }
-  // The desktop pointer is captured while the hunter looks around, and let go on every screen and
-  // pause (game time stopped) and when no hunt is running; the window lets it go on focus loss.
+  // The desktop pointer is captured while the hunter looks around, and let go whenever a screen
+  // with buttons is up (level complete or failed, extra time, pause, settings, a popup, a
+  // full-screen ad), while game time stands still and when no hunt is running; the window lets it
+  // go on focus loss. An Escape that flipped the look's release toggle while such a screen was up
+  // is forgotten, so play that resumes always takes the pointer back.
   void frameEnd() override {
+    std::vector<camerarotate*> looks = rt_.findAll<camerarotate>();
+    const bool screenUp = !looks.empty() && screenWithButtonsUp();
     bool hunting = false;
-    for (camerarotate* look : rt_.findAll<camerarotate>()) hunting = hunting || (look->isLive() && !look->stop);
-    rt_.device().setPointerCaptured(hunting && rt_.time().timeScale > 0.0f);
+    for (camerarotate* look : looks) {
+      if (screenUp) look->stop = false;
+      hunting = hunting || (look->isLive() && !look->stop);
+    }
+    rt_.device().setPointerCaptured(hunting && !screenUp && rt_.time().timeScale > 0.0f);
   }
 
  private:
+  // A button the player can use is shown outside the hunt display's own controls (fire, zoom,
+  // reload, pause), or a full-screen ad with its close control covers the game.
+  bool screenWithButtonsUp() const {
+    if (AdNetwork::showing()) return true;
+    for (ui::Button* b : rt_.findAll<ui::Button>()) {
+      if (!b->canInteract()) continue;
+      const ui::Canvas* canvas = ui::rootCanvasOf(b->object());
+      if (!canvas || !canvas->isLive()) continue;
+      if (!b->object().getInParent<HUDMenuController>()) return true;
+    }
+    return false;
+  }
+
   Runtime& rt_;
 };
 

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <utility>
+#include <vector>
 
 #include "TestSupport.h"
 #include "hunt/GameMaster.h"
 #include "hunt/HUDMenuController.h"
 #include "hunt/HuntStart.h"
+#include "platform/device/Device.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/physics/Physics.h"
 #include "platform/store/EngineStore.h"
@@ -55,6 +59,33 @@ class HuntScript : public skytest::RuntimeTest {
   std::string ammo() { return hud()->ammoText->text; }
   std::string beasts() { return hud()->BeastsLabel->text; }
 };
+
+TEST_F(HuntScript, TheDesktopPointerIsHeldForLookingOnlyWhilePlayRuns) {
+  // A pause (Escape pressed on it), RESUME, then a won level: the pointer is let go on each screen
+  // with buttons, though the win leaves the clock running and the look on, and taken back only
+  // when play resumes (the look returns 0.8 s after RESUME).
+  skytest::TempDir dir;
+  const std::string path = dir.str() + "/pointer.txt";
+  {
+    std::ofstream out(path);
+    out << "1.0 press PauseButton\n2.0 key 27\n2.5 press ResumeButton\n"
+           "8.0 call \"Crow 1\" Damage 100\n8.0 call \"Crow 2\" Damage 100\n"
+           "8.0 call \"Crow 3\" Damage 100\n8.0 call \"Crow 4\" Damage 100\n";
+  }
+  startRuntime();
+  ASSERT_EQ(prepareHunt({1, 1, 0}), "Testing");
+  runtime().system<ScriptedInput>()->load(path);
+  runtime().scenes().loadNow("Testing");
+  std::vector<std::pair<double, bool>> held;
+  for (const double at : {0.9, 1.5, 2.4, 7.9, 9.0, 12.0, 14.0}) {
+    runFor(at - runtime().time().realTime);
+    held.emplace_back(at, runtime().device().pointerCaptured());
+  }
+  const std::vector<std::pair<double, bool>> expected = {{0.9, true}, {1.5, false},  {2.4, false}, {7.9, true},
+                                                         {9.0, true}, {12.0, false}, {14.0, false}};
+  EXPECT_EQ(held, expected);
+  EXPECT_EQ(log_.count("level complete panel"), 1);
+}
 
 TEST_F(HuntScript, IdleHunterRunsOutOfTime) {
   play("hunt_idle.txt", 60.0);  // a headless run's default length

@@ -12,6 +12,9 @@
 #include "platform/device/Device.h"
 #include "platform/input/Controls.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UIInput.h"
+#include "platform/ui/UIRect.h"
 #include "platform/ui/Widgets.h"
 
 namespace sky {
@@ -316,6 +319,23 @@ TEST(ScriptParse, PrintTakesAnObjectAndOptionallyComponentDotField) {
   for (const char* bad :
        {"1 print\n", "1 print A hitpoints\n", "1 print A .x\n", "1 print A B.\n", "1 print A B.c d\n"})
     EXPECT_THROW(parseScript(bad, "p.txt"), ScriptError) << bad;
+  EXPECT_EQ(parseScript("1 print PauseButton rect\n")[0].op, "rect");
+}
+
+TEST_F(ScriptRun, PrintRectGivesWhereAWidgetIsDrawnOnTheScreen) {
+  // The hunt's pause button: 96 x 56, 20 and 16 in from the top-right corner of a 1280 x 720
+  // canvas, on a screen twice that size.
+  runtime().system<ui::UIInput>()->setScreenSize(2560, 1440);
+  SceneObject* canvas = runtime().create("Display");
+  canvas->add<ui::Canvas>();
+  SceneObject* pause = runtime().create("PauseButton", canvas);
+  auto* r = pause->add<ui::UIRect>();
+  r->anchorMin = r->anchorMax = r->pivot = Vec2(1.0f);
+  r->position = Vec2(-20.0f, -16.0f);
+  r->size = Vec2(96.0f, 56.0f);
+  script->loadText("0 print PauseButton rect\n");
+  frames(1);
+  EXPECT_EQ(log_.count("print: PauseButton rect = 2328 32 192 112"), 1);
 }
 
 TEST_F(ScriptRun, PrintLogsLabelsAndFieldsAsTheSceneFormatWritesThem) {

@@ -27,6 +27,8 @@ namespace {
 
 // Far beyond any stick or mouse: a script value past it is a mistake, not a move.
 constexpr double kMaxInputValue = 1e6;
+// `print NAME rect`: where the object is drawn on the screen.
+constexpr std::string_view kRectWord = "rect";
 
 // One word of a line, and whether it was written in double quotes.
 struct Word {
@@ -185,14 +187,14 @@ std::vector<ScriptCommand> parseScript(std::string_view text, const std::string&
       // A quoted argument stays a string even when it reads as a number.
       if (w.size() == 5) c.arg = toArg(w[4], split[4].quoted);
     } else if (verb == "print") {
-      if (w.size() != 3 && w.size() != 4) fail("'print' is written: <time> print <object> [Component.field]");
+      if (w.size() != 3 && w.size() != 4) fail("'print' is written: <time> print <object> [Component.field|rect]");
       c.kind = ScriptCommand::Kind::Print;
       c.name = w[2];
       if (w.size() == 4) {
         c.op = w[3];
         const auto dot = c.op.find('.');
-        if (dot == std::string::npos || dot == 0 || dot + 1 == c.op.size())
-          fail("'" + c.op + "' is not written Component.field");
+        if (c.op != kRectWord && (dot == std::string::npos || dot == 0 || dot + 1 == c.op.size()))
+          fail("'" + c.op + "' is not written Component.field (or rect)");
       }
     } else if (verb == "now") {
       need(3, "now YYYY-MM-DDTHH:MM:SS");
@@ -564,6 +566,18 @@ const ui::Text* labelOf(SceneObject& o) {
   return o.getInChildren<ui::Text>();
 }
 
+// Where an interface object is drawn, in screen pixels from the top-left corner (left, top, width,
+// height, rounded to whole pixels), so a check can click it in the window.
+void printRect(const std::string& head, const SceneObject& o) {
+  const ui::UIInput* input = Runtime::current().system<ui::UIInput>();
+  const Vec2 screen = input ? input->screenSize() : Vec2(0.0f);
+  const Rect r = ui::pixelRect(o, screen.x, screen.y);
+  char buf[96];
+  std::snprintf(buf, sizeof buf, " rect = %.0f %.0f %.0f %.0f", static_cast<double>(r.x), static_cast<double>(r.y),
+                static_cast<double>(r.width), static_cast<double>(r.height));
+  Log::info(head + buf);
+}
+
 }  // namespace
 
 void ScriptedInput::print(const ScriptCommand& c) {
@@ -582,6 +596,10 @@ void ScriptedInput::print(const ScriptCommand& c) {
     }
     fieldshow::quoted(value, label->text);
     Log::info(head + " = " + value);
+    return;
+  }
+  if (c.op == kRectWord) {
+    printRect(head, *o);
     return;
   }
   const std::string typeName = c.op.substr(0, c.op.find('.'));

@@ -23,6 +23,7 @@
 //                                # has the operation otherwise)
 //   5.0  print TimeLabel         # log the label's text: print: TimeLabel = "00:55"
 //   5.0  print GameMaster GameMaster.currentGameTime   # log a field: print: ... = 55
+//   5.0  print PauseButton rect  # where it is drawn: print: PauseButton rect = 1164 16 96 56
 //   0    now 2026-12-25T19:30:00  # the local date and time the run sees from here on
 //   0    seed 8127                # the run's random numbers start from this seed (time 0 only;
 //                                # --seed overrides it)
@@ -77,7 +78,7 @@ struct ScriptCommand {
   int line = 0;
   Kind kind = Kind::Press;
   std::string name;               // object or control name
-  std::string op;                 // operation of `call`; "Component.field" of `print`
+  std::string op;                 // operation of `call`; "Component.field" or "rect" of `print`
   Value arg;                      // argument of `call`
   float x = 0, y = 0;             // axis value; look
   int code = 0;                   // key

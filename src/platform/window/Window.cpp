@@ -191,6 +191,14 @@ struct Window::Impl {
   bool translate(const SDL_Event& e, WindowEvent& w, float& sx, float& sy);
   bool windowEvent(const SDL_Event& e, WindowEvent& w, float& sx, float& sy);
   bool controllerDeviceEvent(const SDL_Event& e, WindowEvent& w);
+  // Where the system pointer is, in drawable pixels of this window.
+  void heldPointerPlace(float& x, float& y, float sx, float sy) const {
+    int gx = 0, gy = 0, wx = 0, wy = 0;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    SDL_GetWindowPosition(window, &wx, &wy);
+    x = static_cast<float>(gx - wx) * sx;
+    y = static_cast<float>(gy - wy) * sy;
+  }
   void pixelScale(float& sx, float& sy) const {
     int ww = 0, wh = 0, dw = 0, dh = 0;
     SDL_GetWindowSize(window, &ww, &wh);
@@ -423,10 +431,15 @@ bool Window::Impl::translate(const SDL_Event& e, WindowEvent& w, float& sx, floa
     case SDL_KEYUP:
       return keyEvent(e, w);
     case SDL_MOUSEMOTION:
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
     case SDL_MOUSEWHEEL:
       return mouseEvent(e, w, sx, sy);
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (!mouseEvent(e, w, sx, sy)) return false;
+      // While the pointer is held for looking, the events give the place of a hidden stand-in;
+      // a click is reported where the system pointer really is.
+      if (SDL_GetRelativeMouseMode()) heldPointerPlace(w.x, w.y, sx, sy);
+      return true;
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
     case SDL_FINGERMOTION:
@@ -494,6 +507,14 @@ bool Window::setVsync(bool vsync) {
 bool Window::vsync() const { return impl_->vsync; }
 
 void Window::setRelativeMouse(bool relative) { SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE); }
+
+void Window::centrePointer() {
+  if (impl_->window == nullptr || (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_INPUT_FOCUS) == 0) return;
+  int wx = 0, wy = 0, ww = 0, wh = 0;
+  SDL_GetWindowPosition(impl_->window, &wx, &wy);
+  SDL_GetWindowSize(impl_->window, &ww, &wh);
+  SDL_WarpMouseGlobal(wx + ww / 2, wy + wh / 2);
+}
 
 void Window::keepScreenOn(bool on) {
   if (impl_->window == nullptr || impl_->screenKeptOn == on) return;

@@ -156,6 +156,9 @@ class Window {
   bool vsync() const;
   // Hides the pointer and reports only relative motion (mouse look).
   void setRelativeMouse(bool relative);
+  // Puts the (hidden) system pointer in the middle of the window, under the crosshair, so a
+  // click while looking lands on no button.
+  void centrePointer();
   // Holds off the system's screen saver and display sleep while on.
   void keepScreenOn(bool on);
   void setTitle(const std::string& title);
