@@ -11,6 +11,15 @@ SoundLibrary& SoundLibrary::instance() {
 
 void SoundLibrary::add(std::string name, Maker maker) { entries_[std::move(name)] = Entry{std::move(maker), nullptr}; }
 
+void SoundLibrary::addLoop(std::string name, Maker maker) {
+  entries_[std::move(name)] = Entry{std::move(maker), nullptr, true};
+}
+
+bool SoundLibrary::isLoop(std::string_view name) const {
+  auto it = entries_.find(name);
+  return it != entries_.end() && it->second.loop;
+}
+
 void SoundLibrary::add(ClipRef clip) {
   if (!clip) return;
   std::string name = clip->name();

@@ -1,5 +1,6 @@
 #pragma once
-// Every sound of the game by name. The sounds are synthesised by the program on first use and kept.
+// Every sound of the game by name. The sounds are synthesised by the program on first use (a scene's
+// while it loads, see SceneSounds.h) and kept.
 // Main thread only, like the rest of the runtime.
 #include <functional>
 #include <map>
@@ -26,6 +27,9 @@ class SoundLibrary {
 
   // Registers (or replaces) a clip made on first use by `maker`.
   void add(std::string name, Maker maker);
+  // Registers (or replaces) a long loop (music, ambience), made on first use by `maker`. A scene
+  // makes it while loading only when a source of it plays it, not when a field lists it as a choice.
+  void addLoop(std::string name, Maker maker);
   // Registers (or replaces) a ready-made clip.
   void add(ClipRef clip);
   // Whether a clip of that name is registered.
@@ -34,6 +38,8 @@ class SoundLibrary {
   ClipRef get(std::string_view name);
   // Length in seconds of the named clip; 0 for an unknown name. Needs no sound device.
   float length(std::string_view name);
+  // Whether the named clip is a long loop (see addLoop).
+  bool isLoop(std::string_view name) const;
   // Whether the named clip has been synthesised already.
   bool isMade(std::string_view name) const;
   // Forgets the samples of synthesised clips that nothing holds (no source plays or keeps them);
@@ -46,6 +52,7 @@ class SoundLibrary {
   struct Entry {
     Maker maker;
     ClipRef clip;
+    bool loop = false;
   };
   std::map<std::string, Entry, std::less<>> entries_;
 };
