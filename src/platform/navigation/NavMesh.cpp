@@ -245,10 +245,15 @@ std::shared_ptr<NavMesh> NavMesh::load(const std::string& path, std::uint64_t ke
     return nullptr;
   }
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return read(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), key, path, error);
+}
+
+std::shared_ptr<NavMesh> NavMesh::read(const unsigned char* bytes, std::size_t total, std::uint64_t key,
+                                       const std::string& what, std::string* error) {
   std::size_t at = 0;
   auto take = [&](void* out, std::size_t n) {
-    if (at + n > bytes.size()) return false;
-    std::memcpy(out, bytes.data() + at, n);
+    if (at + n > total) return false;
+    std::memcpy(out, bytes + at, n);
     at += n;
     return true;
   };
@@ -257,20 +262,20 @@ std::shared_ptr<NavMesh> NavMesh::load(const std::string& path, std::uint64_t ke
   std::uint64_t storedKey = 0, sum = 0;
   float f[7];
   if (!take(magic, 4) || std::memcmp(magic, kMagic, 4) != 0 || !take(&version, 4) || version != kFileVersion ||
-      !take(&storedKey, 8) || !take(f, sizeof f) || !take(&size, 4) || !take(&sum, 8) || bytes.size() - at != size) {
-    setError(error, path + " is not a navigation cache of this game");
+      !take(&storedKey, 8) || !take(f, sizeof f) || !take(&size, 4) || !take(&sum, 8) || total - at != size) {
+    setError(error, what + " is not a navigation cache of this game");
     return nullptr;
   }
   if (storedKey != key) {
-    setError(error, path + " was baked from other scene content");
+    setError(error, what + " was baked from other scene content");
     return nullptr;
   }
-  if (fnv(bytes.data() + at, size) != sum) {
-    setError(error, path + " is damaged");
+  if (fnv(bytes + at, size) != sum) {
+    setError(error, what + " is damaged");
     return nullptr;
   }
   auto* data = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));
-  std::memcpy(data, bytes.data() + at, size);
+  std::memcpy(data, bytes + at, size);
   const NavBakeSettings s{f[0], f[1], f[2], f[3], f[4], f[5], f[6]};
   return fromTileData(data, static_cast<int>(size), s, error);
 }

@@ -50,6 +50,9 @@ class NavMesh {
                                        std::string* error = nullptr);
   // Reads a mesh written by save(); null when the file is missing, damaged or for another key.
   static std::shared_ptr<NavMesh> load(const std::string& path, std::uint64_t key, std::string* error = nullptr);
+  // The same from the bytes of such a file (`what` names them in the error).
+  static std::shared_ptr<NavMesh> read(const unsigned char* bytes, std::size_t size, std::uint64_t key,
+                                       const std::string& what, std::string* error = nullptr);
   // Writes the mesh with its key (replacing any file there in one step).
   bool save(const std::string& path, std::uint64_t key, std::string* error = nullptr) const;
 

@@ -162,6 +162,23 @@ NavigationSystem::~NavigationSystem() { dtFreeCrowd(crowd_); }
 
 std::string NavigationSystem::cacheFolder() { return DataDir::get() + "/cache/navigation"; }
 
+namespace {
+std::vector<ShippedNavMesh>& shippedMeshes() {
+  static std::vector<ShippedNavMesh> meshes;
+  return meshes;
+}
+}  // namespace
+
+void NavigationSystem::ship(const ShippedNavMesh* meshes, std::size_t count) {
+  shippedMeshes().insert(shippedMeshes().end(), meshes, meshes + count);
+}
+
+const ShippedNavMesh* NavigationSystem::shippedMesh(std::uint64_t key) {
+  for (const ShippedNavMesh& m : shippedMeshes())
+    if (m.key == key) return &m;
+  return nullptr;
+}
+
 void NavigationSystem::groundShown(NavigationGround& g) {
   if (ground_.get() == &g) return;
   ground_ = &g;
@@ -203,11 +220,17 @@ bool NavigationSystem::build() {
   gather(geometry);
   const NavBakeSettings s = g->settings();
   const std::uint64_t key = geometry.contentKey(s);
+  report_.key = key;
   report_.triangles = geometry.triangleCount();
   report_.cacheFile = cacheFolder() + "/" + hex(key) + ".nav";
   std::string error;
-  if (g->useCache) mesh_ = NavMesh::load(report_.cacheFile, key, &error);
-  report_.fromCache = mesh_ != nullptr;
+  if (g->useCache) {
+    if (const ShippedNavMesh* shipped = shippedMesh(key))
+      mesh_ = NavMesh::read(shipped->bytes, shipped->size, key, "the built-in mesh " + hex(key), &error);
+    report_.shipped = mesh_ != nullptr;
+    if (!mesh_) mesh_ = NavMesh::load(report_.cacheFile, key, &error);
+    report_.fromCache = mesh_ != nullptr && !report_.shipped;
+  }
   if (!mesh_) {
     mesh_ = NavMesh::bake(geometry, s, &error);
     if (!mesh_) {
