@@ -111,6 +111,13 @@ void NavGeometry::addVertex(const Vec3& v) { vertices.insert(vertices.end(), {v.
 
 void NavGeometry::addTriangle(int a, int b, int c) { triangles.insert(triangles.end(), {a, b, c}); }
 
+void NavGeometry::append(const NavGeometry& other) {
+  const int base = vertexCount();
+  vertices.insert(vertices.end(), other.vertices.begin(), other.vertices.end());
+  triangles.reserve(triangles.size() + other.triangles.size());
+  for (int i : other.triangles) triangles.push_back(base + i);
+}
+
 std::uint64_t NavGeometry::contentKey(const NavBakeSettings& s) const {
   std::uint64_t h = fnv(&kFileVersion, sizeof kFileVersion);
   const float fields[] = {s.cellSize, s.cellHeight, s.agentHeight,  s.agentRadius,

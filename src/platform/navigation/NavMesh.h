@@ -35,6 +35,8 @@ struct NavGeometry {
   int triangleCount() const { return static_cast<int>(triangles.size() / 3); }
   void addVertex(const Vec3& v);
   void addTriangle(int a, int b, int c);
+  // Adds the triangles of `other` after these.
+  void append(const NavGeometry& other);
   // A fingerprint of the triangles and the settings: the same scene content gives the same key.
   std::uint64_t contentKey(const NavBakeSettings& settings) const;
 };

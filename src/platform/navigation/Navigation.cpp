@@ -2,6 +2,7 @@
 
 #include <DetourCrowd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -197,6 +198,9 @@ void NavigationSystem::gather(NavGeometry& out) const {
   std::vector<Component*> found;
   rt_.collect(TypeInfo::of<Collider>(), found, true);
   const LayerSet layers = ground_ ? ground_->layers : LayerSet::all();
+  // Each collider's triangles apart, put in an order of their own content: the runtime's order of
+  // components depends on what was loaded before, and the same ground must give the same key.
+  std::vector<std::pair<std::uint64_t, NavGeometry>> pieces;
   for (Component* c : found) {
     auto* col = static_cast<Collider*>(c);
     SceneObject& o = col->object();
@@ -204,8 +208,12 @@ void NavigationSystem::gather(NavGeometry& out) const {
     if (!col->enabled() || col->isTrigger || col->attachedBody() || !layers.contains(o.layer())) continue;
     if (col->type().name == "CharacterController" || partOfACreature(o)) continue;
     const Transform& t = o.transform();
-    addShape(col->shape(t.worldScale()), t.position(), t.rotation(), out);
+    NavGeometry piece;
+    addShape(col->shape(t.worldScale()), t.position(), t.rotation(), piece);
+    pieces.emplace_back(piece.contentKey(NavBakeSettings{}), std::move(piece));
   }
+  std::sort(pieces.begin(), pieces.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [key, piece] : pieces) out.append(piece);
 }
 
 bool NavigationSystem::build() {
