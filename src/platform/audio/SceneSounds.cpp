@@ -63,21 +63,16 @@ void descStrings(const ObjectDesc& d, std::set<std::string>& out) {
 
 int makeSceneSounds(Runtime& rt, const SceneDoc& doc) {
   SoundLibrary& library = SoundLibrary::instance();
-  int made = 0;
-  auto make = [&](const std::string& name) {
-    if (!library.has(name) || library.isMade(name)) return;
-    library.get(name);
-    ++made;
-  };
+  std::vector<std::string> due;
   std::vector<Component*> sources;
   rt.collect(TypeInfo::of<AudioSource>(), sources, false);
-  for (Component* c : sources) make(static_cast<AudioSource*>(c)->clip);
+  for (Component* c : sources) due.push_back(static_cast<AudioSource*>(c)->clip);
   std::set<std::string> named;
   for (const ObjectDesc& d : doc.objects) descStrings(d, named);
   for (const auto& [name, d] : doc.templates) descStrings(d, named);
   for (const std::string& name : named)
-    if (!library.isLoop(name)) make(name);
-  return made;
+    if (!library.isLoop(name)) due.push_back(name);
+  return library.make(due);
 }
 
 }  // namespace sky

@@ -1,5 +1,9 @@
 #include "platform/audio/SoundLibrary.h"
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 namespace sky {
 
 SoundLibrary::SoundLibrary() { addBuiltinSounds(*this); }
@@ -37,6 +41,39 @@ ClipRef SoundLibrary::get(std::string_view name) {
     e.clip = std::make_shared<const SoundClip>(it->first, std::move(samples));
   }
   return e.clip;
+}
+
+int SoundLibrary::make(const std::vector<std::string>& names) {
+  std::vector<Entry*> due;
+  std::vector<const std::string*> dueNames;
+  for (const std::string& name : names) {
+    auto it = entries_.find(name);
+    if (it == entries_.end() || it->second.clip || !it->second.maker) continue;
+    if (std::find(due.begin(), due.end(), &it->second) != due.end()) continue;
+    due.push_back(&it->second);
+    dueNames.push_back(&it->first);
+  }
+  // The makers are pure functions of their recipe, so they run side by side; each worker takes
+  // the next clip not yet taken. Long loops are listed first, so no worker is left with one at the end.
+  std::vector<std::size_t> order(due.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_partition(order.begin(), order.end(), [&](std::size_t i) { return due[i]->loop; });
+  std::vector<ClipRef> made(due.size());
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t k; (k = next.fetch_add(1)) < order.size();) {
+      const std::size_t i = order[k];
+      made[i] = std::make_shared<const SoundClip>(*dueNames[i], due[i]->maker());
+    }
+  };
+  const std::size_t workers =
+      std::min<std::size_t>(due.size(), std::max(1u, std::thread::hardware_concurrency())) - (due.empty() ? 0 : 1);
+  std::vector<std::thread> threads;
+  for (std::size_t w = 0; w < workers; ++w) threads.emplace_back(work);
+  work();  // this thread takes its share too
+  for (std::thread& t : threads) t.join();
+  for (std::size_t i = 0; i < due.size(); ++i) due[i]->clip = std::move(made[i]);
+  return static_cast<int>(due.size());
 }
 
 int SoundLibrary::dropUnused() {

@@ -1,7 +1,7 @@
 #pragma once
 // Every sound of the game by name. The sounds are synthesised by the program on first use (a scene's
 // while it loads, see SceneSounds.h) and kept.
-// Main thread only, like the rest of the runtime.
+// Main thread only, like the rest of the runtime (make() runs the makers on workers it waits for).
 #include <functional>
 #include <map>
 #include <string>
@@ -36,6 +36,10 @@ class SoundLibrary {
   bool has(std::string_view name) const;
   // The clip, synthesised now if needed; empty for an unknown name.
   ClipRef get(std::string_view name);
+  // Makes every named clip not made yet, spread over worker threads (as many as the machine has
+  // cores) that are all done when it returns: a scene's sounds while it loads. Unknown names are
+  // skipped. Returns how many clips were made.
+  int make(const std::vector<std::string>& names);
   // Length in seconds of the named clip; 0 for an unknown name. Needs no sound device.
   float length(std::string_view name);
   // Whether the named clip is a long loop (see addLoop).
