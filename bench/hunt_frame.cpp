@@ -149,13 +149,14 @@ BENCHMARK(BM_HuntFrameSmgHeldFire)->Iterations(3600)->Unit(benchmark::kMicroseco
 // A hunt played from its very first frame: level index 0 of "Testing" (four quarry) with the win
 // script's shots (scenes/scripts/hunt_win.txt), until the level is complete, five times over; the
 // first round is the process's first hunt (nothing synthesised, baked or cached before it). The
-// percentiles take in every frame, the first and the kill frames included. A kill frame carries
+// percentiles take in every frame, the first and the kill frames included; max_without_save_ms is
+// the worst of the frames that do not save. A kill frame carries
 // the kill's save (the quarry's hit-point holder raises BirdHunted and saves; where the game does
 // not save on its own yet, the bench does it within the frame's time). The baseline beside the kill
 // frame is the bare durable save of the same bytes (write, fsync, rename, folder fsync), timed in
 // turn: right after each kill frame, on the same disk in the same state.
 struct PlayedHunt {
-  std::vector<double> frames, first, kills, bareInTurn, loads;
+  std::vector<double> frames, first, kills, others, bareInTurn, loads;
   int rounds = 0;
 
   void play() {
@@ -200,6 +201,8 @@ struct PlayedHunt {
         const auto b0 = Clock::now();
         baresave::replace(bareFolder, bareFolder + "/a.bin", bytes, true);
         bareInTurn.push_back(std::chrono::duration<double, std::milli>(Clock::now() - b0).count());
+      } else {
+        others.push_back(ms);
       }
       quarry = left;
     }
@@ -229,6 +232,7 @@ void BM_HuntPlayedFromTheFirstFrame(benchmark::State& state) {
   state.counters["median_ms"] = percentile(hunt.frames, 0.5);
   state.counters["p99_ms"] = percentile(hunt.frames, 0.99);
   state.counters["max_ms"] = *std::max_element(hunt.frames.begin(), hunt.frames.end());
+  state.counters["max_without_save_ms"] = *std::max_element(hunt.others.begin(), hunt.others.end());
 }
 BENCHMARK(BM_HuntPlayedFromTheFirstFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
 
