@@ -11,12 +11,19 @@ namespace {
 constexpr float kFullScale = 32767.0f;
 }  // namespace
 
-SoundClip::SoundClip(std::string name, const std::vector<float>& samples) : name_(std::move(name)) {
-  pcm_.resize(samples.size());
-  std::transform(samples.begin(), samples.end(), pcm_.begin(), [](float s) {
+SoundClip::SoundClip(std::string name, const std::vector<float>& samples, bool halfRate)
+    : name_(std::move(name)), rate_(halfRate ? kSampleRate / 2 : kSampleRate) {
+  auto pcm = [](float s) {
     if (std::isnan(s)) return std::int16_t{0};
     return static_cast<std::int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * kFullScale));
-  });
+  };
+  if (!halfRate) {
+    pcm_.resize(samples.size());
+    std::transform(samples.begin(), samples.end(), pcm_.begin(), pcm);
+    return;
+  }
+  pcm_.resize(samples.size() / 2);
+  for (std::size_t i = 0; i < pcm_.size(); ++i) pcm_[i] = pcm(0.5f * (samples[2 * i] + samples[2 * i + 1]));
 }
 
 SoundClip SoundClip::fromPcm16(std::string name, std::vector<std::int16_t> samples) {

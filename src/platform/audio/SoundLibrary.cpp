@@ -15,8 +15,8 @@ SoundLibrary& SoundLibrary::instance() {
 
 void SoundLibrary::add(std::string name, Maker maker) { entries_[std::move(name)] = Entry{std::move(maker), nullptr}; }
 
-void SoundLibrary::addLoop(std::string name, Maker maker) {
-  entries_[std::move(name)] = Entry{std::move(maker), nullptr, true};
+void SoundLibrary::addLoop(std::string name, Maker maker, bool halfRate) {
+  entries_[std::move(name)] = Entry{std::move(maker), nullptr, true, halfRate};
 }
 
 bool SoundLibrary::isLoop(std::string_view name) const {
@@ -38,7 +38,7 @@ ClipRef SoundLibrary::get(std::string_view name) {
   Entry& e = it->second;
   if (!e.clip) {
     std::vector<float> samples = e.maker ? e.maker() : std::vector<float>{};
-    e.clip = std::make_shared<const SoundClip>(it->first, std::move(samples));
+    e.clip = std::make_shared<const SoundClip>(it->first, samples, e.halfRate);
   }
   return e.clip;
 }
@@ -63,7 +63,7 @@ int SoundLibrary::make(const std::vector<std::string>& names) {
   auto work = [&] {
     for (std::size_t k; (k = next.fetch_add(1)) < order.size();) {
       const std::size_t i = order[k];
-      made[i] = std::make_shared<const SoundClip>(*dueNames[i], due[i]->maker());
+      made[i] = std::make_shared<const SoundClip>(*dueNames[i], due[i]->maker(), due[i]->halfRate);
     }
   };
   const std::size_t workers =

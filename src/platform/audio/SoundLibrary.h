@@ -29,7 +29,8 @@ class SoundLibrary {
   void add(std::string name, Maker maker);
   // Registers (or replaces) a long loop (music, ambience), made on first use by `maker`. A scene
   // makes it while loading only when a source of it plays it, not when a field lists it as a choice.
-  void addLoop(std::string name, Maker maker);
+  // A bed with nothing above a few kHz is kept at half rate (`halfRate`), in half the memory.
+  void addLoop(std::string name, Maker maker, bool halfRate = false);
   // Registers (or replaces) a ready-made clip.
   void add(ClipRef clip);
   // Whether a clip of that name is registered.
@@ -57,6 +58,7 @@ class SoundLibrary {
     Maker maker;
     ClipRef clip;
     bool loop = false;
+    bool halfRate = false;
   };
   std::map<std::string, Entry, std::less<>> entries_;
 };

@@ -880,8 +880,8 @@ void addBuiltinSounds(SoundLibrary& library) {
   library.addLoop("music_owl", owlMusic);
   library.addLoop("music_sparrow", sparrowMusic);
   library.addLoop("music_classic", classicMusic);
-  library.addLoop("ambience_wind", windAmbience);
-  library.addLoop("ambience_birds", distantBirds);
+  library.addLoop("ambience_wind", windAmbience, true);   // nothing above 3 kHz
+  library.addLoop("ambience_birds", distantBirds, true);  // chirps below 6 kHz
 }
 
 }  // namespace sky
