@@ -54,23 +54,25 @@ int SoundLibrary::make(const std::vector<std::string>& names) {
     dueNames.push_back(&it->first);
   }
   // The makers are pure functions of their recipe, so they run side by side; each worker takes
-  // the next clip not yet taken. Long loops are listed first, so no worker is left with one at the end.
-  std::vector<std::size_t> order(due.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_partition(order.begin(), order.end(), [&](std::size_t i) { return due[i]->loop; });
+  // the next clip not yet taken. Long loops come first, so no worker is left with one at the end,
+  // but at most two at a time: each is several megabytes of floats until it is made.
+  constexpr std::size_t kLoopsAtOnce = 2;
+  std::vector<std::size_t> loops, effects;
+  for (std::size_t i = 0; i < due.size(); ++i) (due[i]->loop ? loops : effects).push_back(i);
   std::vector<ClipRef> made(due.size());
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    for (std::size_t k; (k = next.fetch_add(1)) < order.size();) {
-      const std::size_t i = order[k];
-      made[i] = std::make_shared<const SoundClip>(*dueNames[i], due[i]->maker(), due[i]->halfRate);
-    }
+  std::atomic<std::size_t> nextLoop{0}, nextEffect{0};
+  auto makeOne = [&](std::size_t i) {
+    made[i] = std::make_shared<const SoundClip>(*dueNames[i], due[i]->maker(), due[i]->halfRate);
+  };
+  auto work = [&](bool takesLoops) {
+    for (std::size_t k; takesLoops && (k = nextLoop.fetch_add(1)) < loops.size();) makeOne(loops[k]);
+    for (std::size_t k; (k = nextEffect.fetch_add(1)) < effects.size();) makeOne(effects[k]);
   };
   const std::size_t workers =
       std::min<std::size_t>(due.size(), std::max(1u, std::thread::hardware_concurrency())) - (due.empty() ? 0 : 1);
   std::vector<std::thread> threads;
-  for (std::size_t w = 0; w < workers; ++w) threads.emplace_back(work);
-  work();  // this thread takes its share too
+  for (std::size_t w = 0; w < workers; ++w) threads.emplace_back(work, w + 1 < kLoopsAtOnce);
+  work(true);  // this thread takes its share too
   for (std::thread& t : threads) t.join();
   for (std::size_t i = 0; i < due.size(); ++i) due[i]->clip = std::move(made[i]);
   return static_cast<int>(due.size());

@@ -118,13 +118,38 @@ void NavGeometry::append(const NavGeometry& other) {
   for (int i : other.triangles) triangles.push_back(base + i);
 }
 
-std::uint64_t NavGeometry::contentKey(const NavBakeSettings& s) const {
+namespace {
+std::uint64_t settingsKey(const NavBakeSettings& s) {
   std::uint64_t h = fnv(&kFileVersion, sizeof kFileVersion);
   const float fields[] = {s.cellSize, s.cellHeight, s.agentHeight,  s.agentRadius,
                           s.maxClimb, s.maxSlope,   s.regionMinSize};
-  h = fnv(fields, sizeof fields, h);
-  h = fnv(vertices.data(), vertices.size() * sizeof(float), h);
+  return fnv(fields, sizeof fields, h);
+}
+}  // namespace
+
+std::uint64_t NavGeometry::contentKey(const NavBakeSettings& s) const {
+  std::uint64_t h = fnv(vertices.data(), vertices.size() * sizeof(float), settingsKey(s));
   return fnv(triangles.data(), triangles.size() * sizeof(int), h);
+}
+
+std::uint64_t contentKey(const std::vector<NavGeometry>& pieces, const NavBakeSettings& s) {
+  std::uint64_t h = settingsKey(s);
+  for (const NavGeometry& p : pieces) h = fnv(p.vertices.data(), p.vertices.size() * sizeof(float), h);
+  int base = 0;
+  for (const NavGeometry& p : pieces) {
+    for (int i : p.triangles) {
+      const int v = base + i;
+      h = fnv(&v, sizeof v, h);
+    }
+    base += p.vertexCount();
+  }
+  return h;
+}
+
+NavGeometry merged(const std::vector<NavGeometry>& pieces) {
+  NavGeometry out;
+  for (const NavGeometry& p : pieces) out.append(p);
+  return out;
 }
 
 NavMesh::~NavMesh() {
@@ -174,14 +199,14 @@ std::shared_ptr<NavMesh> NavMesh::bake(const NavGeometry& g, const NavBakeSettin
     setError(error, "the walkable surface could not be packed");
     return nullptr;
   }
-  return fromTileData(data, size, s, error);
+  return fromTileData(data, size, s, true, error);
 }
 
-std::shared_ptr<NavMesh> NavMesh::fromTileData(unsigned char* data, int size, const NavBakeSettings& s,
+std::shared_ptr<NavMesh> NavMesh::fromTileData(unsigned char* data, int size, const NavBakeSettings& s, bool keepBytes,
                                                std::string* error) {
   std::shared_ptr<NavMesh> m(new NavMesh());
   m->settings_ = s;
-  m->tile_.assign(data, data + size);
+  if (keepBytes) m->tile_.assign(data, data + size);
   m->mesh_ = dtAllocNavMesh();
   if (!m->mesh_ || dtStatusFailed(m->mesh_->init(data, size, DT_TILE_FREE_DATA))) {
     dtFree(data);
@@ -230,6 +255,10 @@ std::optional<Vec3> NavMesh::nearestPoint(const Vec3& point, float maxDistance) 
 }
 
 bool NavMesh::save(const std::string& path, std::uint64_t key, std::string* error) const {
+  if (tile_.empty()) {
+    setError(error, "only a mesh baked in this run can be written (one read back is already stored)");
+    return false;
+  }
   std::string bytes(kMagic, sizeof kMagic);
   auto put = [&bytes](const void* p, std::size_t n) { bytes.append(static_cast<const char*>(p), n); };
   put(&kFileVersion, sizeof kFileVersion);
@@ -284,7 +313,7 @@ std::shared_ptr<NavMesh> NavMesh::read(const unsigned char* bytes, std::size_t t
   auto* data = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));
   std::memcpy(data, bytes + at, size);
   const NavBakeSettings s{f[0], f[1], f[2], f[3], f[4], f[5], f[6]};
-  return fromTileData(data, static_cast<int>(size), s, error);
+  return fromTileData(data, static_cast<int>(size), s, false, error);
 }
 
 }  // namespace sky

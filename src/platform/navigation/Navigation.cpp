@@ -194,7 +194,7 @@ void NavigationSystem::groundGone(NavigationGround& g) {
   resetCrowd();
 }
 
-void NavigationSystem::gather(NavGeometry& out) const {
+std::vector<NavGeometry> NavigationSystem::gather() const {
   std::vector<Component*> found;
   rt_.collect(TypeInfo::of<Collider>(), found, true);
   const LayerSet layers = ground_ ? ground_->layers : LayerSet::all();
@@ -213,7 +213,10 @@ void NavigationSystem::gather(NavGeometry& out) const {
     pieces.emplace_back(piece.contentKey(NavBakeSettings{}), std::move(piece));
   }
   std::sort(pieces.begin(), pieces.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [key, piece] : pieces) out.append(piece);
+  std::vector<NavGeometry> out;
+  out.reserve(pieces.size());
+  for (auto& [key, piece] : pieces) out.push_back(std::move(piece));
+  return out;
 }
 
 bool NavigationSystem::build() {
@@ -224,15 +227,17 @@ bool NavigationSystem::build() {
   NavigationGround* g = ground_.get();
   if (!g) return false;
   const auto start = std::chrono::steady_clock::now();
-  NavGeometry geometry;
-  gather(geometry);
+  std::vector<NavGeometry> pieces = gather();
   const NavBakeSettings s = g->settings();
-  const std::uint64_t key = geometry.contentKey(s);
+  const std::uint64_t key = contentKey(pieces, s);
   report_.key = key;
-  report_.triangles = geometry.triangleCount();
+  for (const NavGeometry& p : pieces) report_.triangles += p.triangleCount();
   report_.cacheFile = cacheFolder() + "/" + hex(key) + ".nav";
   std::string error;
   if (g->useCache) {
+    // The geometry is not needed to read a mesh: let it go first (gathered again should reading fail).
+    std::error_code ec;
+    if (shippedMesh(key) || std::filesystem::exists(report_.cacheFile, ec)) pieces = {};
     if (const ShippedNavMesh* shipped = shippedMesh(key))
       mesh_ = NavMesh::read(shipped->bytes, shipped->size, key, "the built-in mesh " + hex(key), &error);
     report_.shipped = mesh_ != nullptr;
@@ -240,7 +245,8 @@ bool NavigationSystem::build() {
     report_.fromCache = mesh_ != nullptr && !report_.shipped;
   }
   if (!mesh_) {
-    mesh_ = NavMesh::bake(geometry, s, &error);
+    if (pieces.empty()) pieces = gather();
+    mesh_ = NavMesh::bake(merged(pieces), s, &error);
     if (!mesh_) {
       Log::warning("navigation: no walkable ground in this scene (" + error + "); walkers stay where they are");
       return false;

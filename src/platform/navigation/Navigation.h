@@ -104,7 +104,8 @@ class NavigationSystem : public Subsystem {
   bool place(GroundAgent& a);
 
  private:
-  void gather(NavGeometry& out) const;
+  // The scene's fixed geometry, one piece per collider, in an order of their own content.
+  std::vector<NavGeometry> gather() const;
   void resetCrowd();
   void step(float dt);
   // Turns toward `want` by at most `maxDegrees`.
