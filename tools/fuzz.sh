@@ -5,14 +5,15 @@
 # explores the same inputs on every machine; set FUZZ_SEED=0 for a fresh seed when hunting.
 # Inputs that once crashed (tests/fuzz/crashes/TARGET/) are replayed first. A crash fails the
 # run; its input is kept in tests/fuzz/crashes/TARGET/ to become a regression case.
-#   tools/fuzz.sh [TARGET...]      FastStoreFuzz EngineStoreFuzz SceneFuzz ScriptFuzz (default: all)
+#   tools/fuzz.sh [TARGET...]      FastStoreFuzz EngineStoreFuzz SceneFuzz ScriptFuzz ScriptFilesFuzz
+#                                  (default: all)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
 seed=${FUZZ_SEED:-1}
 jobs=${FUZZ_BUILD_JOBS:-$(nproc)}
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(FastStoreFuzz EngineStoreFuzz SceneFuzz ScriptFuzz)
+[ ${#targets[@]} -eq 0 ] && targets=(FastStoreFuzz EngineStoreFuzz SceneFuzz ScriptFuzz ScriptFilesFuzz)
 
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSKYHUNT_SANITIZE=ON -DSKYHUNT_FUZZ=ON -DSKYHUNT_BUILD_TESTS=OFF -DSKYHUNT_BUILD_BENCH=OFF > /dev/null
@@ -24,6 +25,7 @@ seeds() {
     FastStoreFuzz | EngineStoreFuzz) echo "tests/fuzz/seeds/$1" ;;
     SceneFuzz) echo "scenes scenes/templates" ;;
     ScriptFuzz) echo "scenes/scripts" ;;
+    ScriptFilesFuzz) echo "tests/fuzz/seeds/$1 scenes/scripts" ;;
   esac
 }
 

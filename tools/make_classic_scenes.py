@@ -243,8 +243,7 @@ def menu_scene():
                                  main, exitp, tips_button, tips, coins_box()], oid="menu",
                 comps=[{"type": "FunctionScript", "sound": "sound", "soundOff": "soundOff", "music": "music",
                         "musicOff": "musicOff", "mainCamera": "cam", "MainMenuPanel": "mainpanel",
-                        "ExitMenuPanel": "exitpanel", "rateurl": "https://play.google.com/store/apps/details?id=com.skyhunt.game",
-                        "moregamesurl": "https://play.google.com/store/apps/dev?id=skyhunt"},
+                        "ExitMenuPanel": "exitpanel"},
                        {"type": "SceneLink"}])
     decor = [{"template": "Campfire", "position": [-3, 0.4, -8]},
              {"template": "SmallMarker", "name": "Campfire Place", "position": [-3, 0, -8]},
@@ -326,28 +325,31 @@ def environment_scene():
     return scene("Day or night for the six-level forest hunts; Back to the classic menu.", backdrop() + [ui])
 
 
+def short_levels_screen(day):
+    # The six levels of one time of day in the forest, in two rows of three, each locked until
+    # the one before it is won there.
+    kind = "Day" if day else "Night"
+    kids = [title("FOREST BY " + kind.upper(), 280, 56)]
+    for n in range(1, 7):
+        pos = (-340 + 340 * ((n - 1) % 3), 100 - 170 * ((n - 1) // 3))
+        kids.append(button("Forest" + kind + str(n), str(n), pos, calls((kind.lower(), kind + str(n))), (240, 130),
+                           GREEN if day else BLUE, fs=48))
+        if n >= 2:
+            kids.append(lock("Forest" + ("DayLock" if day else "Lock") + str(n), pos, (240, 130), "upper" + str(n)))
+    kids += [button("Forest" + kind + "Back", "BACK", (0, BOTTOM_ROW), calls((kind.lower(), "Back")), (220, 64), RED),
+             coins_box()]
+    return canvas(kind + " Forest", kids, oid=kind.lower(), comps=[
+        {"type": kind + "LevelSelection", **{"Upper%d" % n: "upper%d" % n for n in range(2, 7)}}])
+
+
 def day_levels_scene():
-    ui = canvas("Short Day", [
-        title("FOREST BY DAY", 260, 56),
-        label("Day Note", "The forest's day hunts are still being laid out. Try the night.", (0, 40), (1000, 60), 32, GOLD),
-        button("ShortDayBack", "BACK", (0, BOTTOM_ROW), calls(("short", "Back")), (220, 64), RED),
-        coins_box()], oid="short", comps=[{"type": "DayLevelSelection"}])
-    return scene("The six-level flow's day screen: for now a note and the way back.", backdrop() + [ui])
+    return scene("The six day levels of the forest; each opens once the one before is won there by day.",
+                 backdrop() + [short_levels_screen(True)])
 
 
 def night_levels_scene():
-    kids = [title("FOREST BY NIGHT", 280, 56)]
-    for n in range(1, 7):
-        pos = (-340 + 340 * ((n - 1) % 3), 100 - 170 * ((n - 1) // 3))
-        kids.append(button("ForestNight" + str(n), str(n), pos, calls(("night", "Night" + str(n))), (240, 130), BLUE, fs=48))
-        if n >= 2:
-            kids.append(lock("ForestLock" + str(n), pos, (240, 130), "upper" + str(n)))
-    kids += [button("ForestNightBack", "BACK", (0, BOTTOM_ROW), calls(("night", "Back")), (220, 64), RED), coins_box()]
-    ui = canvas("Night Forest", kids, oid="night", comps=[
-        {"type": "NightLevelSelection", "Upper2": "upper2", "Upper3": "upper3", "Upper4": "upper4", "Upper5": "upper5",
-         "Upper6": "upper6"}])
     return scene("The six night levels of the forest; each opens once the one before is won there.",
-                 backdrop(True, "music_night") + [ui])
+                 backdrop(True, "music_night") + [short_levels_screen(False)])
 
 
 def weapon_scene():
@@ -504,9 +506,7 @@ def classic_hunt_scene():
         {"type": "GameMaster", "classicLine": True, "player": "player", "hudmenuController": "hud"},
         {"type": "GameOverLevelCompleted", "GameOverPanel": "overpanel", "LevelCompletedPanel": "completepanel",
          "PausePanel": "pausepanel", "RewardedVideoPanel": "rewardpanel", "GamePanel": "hud", "next": "nextbutton",
-         "TimeLAbel": "TimeLabel", "LevelCompleteCoinsLabel": "completecoins", "coinsMenu": "huntcoins",
-         "rateurl": "https://play.google.com/store/apps/details?id=com.skyhunt.game",
-         "moregamesurl": "https://play.google.com/store/apps/dev?id=skyhunt"},
+         "TimeLAbel": "TimeLabel", "LevelCompleteCoinsLabel": "completecoins", "coinsMenu": "huntcoins"},
         {"type": "ClassicQuarry", "animals": ANIMALS, "spawnPoints": ["Spawn%d" % i for i in range(8)],
          "dayLight": "daylight", "nightLight": "nightlight"},
         {"type": "SoundSwitch", "music": ["huntmusic"]}]}
@@ -530,7 +530,7 @@ def forest_scene():
             button("ForestRate", "RATE", (0, -170), calls(("endpanel", "Rate")), (300, 56), BLUE, fs=24)]),
     ], sort=20)
     end = panels["children"][1]
-    end["components"].append({"type": "GameOverScript", "rateurl": "https://play.google.com/store/apps/details?id=com.skyhunt.game"})
+    end["components"].append({"type": "GameOverScript"})
     hud = hunt_display(calls((gm, "pause", None, "PauseResume"), ("hud", "Pause")))
     driver = {"id": gm, "name": "GameMaster", "components": [
         {"type": "GameMaster", "classicLine": True, "player": "player", "hudmenuController": "hud"},
@@ -540,7 +540,7 @@ def forest_scene():
         {"type": "PauseResume", "mainPanel": "huntdisplay", "pausePanel": "pausepanel", "mainCamera": "huntmusic"},
         {"type": "SoundSwitch", "music": ["huntmusic"]}]}
     return scene("The six-level forest hunt: the chosen animal by night (levels 7 to 12 of the short flow) or day "
-                 "(1 to 6); a won night level opens the next on the night forest screen. The pause shows and hides "
+                 "(1 to 6); a won level opens the next on the day or night forest screen. The pause shows and hides "
                  "the whole display; the end of the hunt puts its controls away.",
                  world() + [hunt_display_root(hud, oid="huntdisplay"), panels, driver],
                  ("templates/Player.json", "templates/Beasts.json"))

@@ -59,7 +59,7 @@ def bird_templates():
                   "center": [0, 0 if flying else round(0.15 * scale, 2), 0]},
                  {"type": "DamageManager", "hitpoints": hp, "spawnobject": f"{name}Carcass",
                   "explosion": "FeatherBurst", "radius": 3, "power": 100},
-                 {"type": "AudioSource", "spatial": True},
+                 {"type": "AudioSource", "spatial": True}, {"type": "SOUNDScript"},
                  {"type": "BirdCalls", "clip": call, "minWait": 5, "maxWait": 12}]
         if flying:
             comps.insert(1, {"type": "FlyingBirdAI"})
@@ -134,7 +134,7 @@ def beast_templates():
              "hurtSounds": cries, "mask": [0], "walltreshold": 2},
             {"type": "Animator", "floats": ["speed"], "bools": ["gethit", "attack"], "states": BEAST_STATES},
             {"type": "ClipPlayer", "clips": BEAST_CLIPS, "clip": "idle", "target": f"{mesh}Body"},
-            {"type": "AudioSource", "spatial": True}],
+            {"type": "AudioSource", "spatial": True}, {"type": "SOUNDScript"}],
             "children": [{"id": f"{mesh}Body", "name": "Body", "components": [
                 {"type": "MeshRenderer", "mesh": mesh, "phaseSpeed": 7}]}, hide(length, height, width)]}
         t[f"{name}Carcass"] = carcass(name, mesh, height)
@@ -147,7 +147,7 @@ def beast_templates():
             {"type": "DamageManager", "hitpoints": 100, "spawnobject": f"{name}Carcass", "explosion": "Blast",
              "radius": 3, "power": 100},
             {"type": "ClipPlayer", "clips": RUN_CLIPS, "clip": "walk", "target": f"{mesh}Body"},
-            {"type": "AudioSource", "spatial": True}],
+            {"type": "AudioSource", "spatial": True}, {"type": "SOUNDScript"}],
             "children": [{"id": f"{mesh}Body", "name": "Body", "components": [
                 {"type": "MeshRenderer", "mesh": mesh, "phaseSpeed": 8}]}, hide(length, height, width)]}
         t[f"{name}Carcass"] = carcass(name, mesh, height)

@@ -8,7 +8,7 @@ PKGS=(
   libbullet-dev librecast-dev libopenal-dev
   nlohmann-json3-dev libglm-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core xvfb xauth
+  fonts-dejavu-core xvfb xauth xdotool
   clang libclang-rt-14-dev python3 time
   godot3-server  # only the benches' baseline (bench_scene_load runs it on a script of its own)
 )

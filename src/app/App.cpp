@@ -105,6 +105,11 @@ int prepareRun(const Options& o, Session& session, ScriptedInput& script) {
   std::optional<long long> start = o.now ? o.now : script.startMoment();
   if (!start && !o.recordFile.empty()) start = Clock::nowSeconds();
   if (start) Clock::runFrom(*start, 0.0);
+  // The seed: --seed, else the script's own, else a fresh one; a recording writes it down so that
+  // its replay draws the same numbers.
+  const std::optional<std::uint64_t> scriptSeed = script.startSeed();
+  const std::uint64_t seed = o.seed ? *o.seed : scriptSeed ? *scriptSeed : Random::freshSeed();
+  Random::seed(seed);
 
   LoadoutKeeper* keeper = session.runtime().system<LoadoutKeeper>();
   script.onLoadout = [keeper](const std::vector<std::string>& guns) {
@@ -116,8 +121,9 @@ int prepareRun(const Options& o, Session& session, ScriptedInput& script) {
   // the replay logs the same lines.
   auto opening = std::make_shared<std::vector<std::string>>();
   if (!o.recordFile.empty() && start && !script.startMoment()) opening->push_back("now " + formatLocalMoment(*start));
+  if (!o.recordFile.empty() && scriptSeed != seed) opening->push_back("seed " + std::to_string(seed));
   std::shared_ptr<HunterBot> bot;
-  if (o.autoplay) bot = std::make_shared<HunterBot>(o.seed.value_or(0));
+  if (o.autoplay) bot = std::make_shared<HunterBot>(seed);
   if (!loadout.empty() || bot || !opening->empty()) {
     script.liveSource = [bot, loadout, opening](std::vector<std::string>& lines) mutable {
       if (opening) {
@@ -135,9 +141,10 @@ int prepareRun(const Options& o, Session& session, ScriptedInput& script) {
     };
   }
   if (!o.recordFile.empty() &&
-      !script.record(o.recordFile, "skyhunt " + o.commandLine +
-                                       "\n# replay it with the same start (--hunt or --scene) and --seed, --script "
-                                       "this file, on a fresh data folder")) {
+      !script.record(o.recordFile,
+                     "skyhunt " + o.commandLine +
+                         "\n# replay it with the same start (--hunt or --scene), --script this file, on a "
+                         "fresh data folder (it holds the run's seed and start moment)")) {
     std::fprintf(stderr, "skyhunt: cannot write the recording '%s'\n", o.recordFile.c_str());
     return 2;
   }
@@ -170,7 +177,6 @@ int runApp(int argc, char** argv) {
   if (o.headless && !o.frames && !o.seconds) o.seconds = o.autoplay ? 3600.0 : 60.0;
 
   DataDir::set(o.dataDir.empty() ? DataDir::resolveDefault() : o.dataDir);
-  if (o.seed) Random::seed(*o.seed);
   DailyRewardScript::developerKeys = o.devKeys;
 
   std::shared_ptr<std::ofstream> logFile;
@@ -209,6 +215,13 @@ int runApp(int argc, char** argv) {
   const int code = o.headless ? runHeadless(session) : runWindow(session);
   script->finishRecording();
   std::fflush(stdout);
+  // Progress that never reached the disk is said on the run's last line, not in the log alone;
+  // a headless run (a check, a bot's run) fails with it.
+  if (const std::string why = SaveOutcome::standingFailure(); !why.empty()) {
+    std::fprintf(stderr, "skyhunt: progress could not be saved: %s (%s)\n", why.c_str(),
+                 SaveOutcome::standingPath().c_str());
+    if (o.headless && code == 0) return kUnsavedExitCode;
+  }
   return code;
 }
 

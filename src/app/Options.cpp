@@ -4,7 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
+#include "platform/device/DataDir.h"
+#include "platform/device/Log.h"
 #include "platform/input/ScriptedInput.h"
 
 namespace sky {
@@ -21,8 +25,20 @@ bool number(const std::string& s, T& out) {
 // Longest run --seconds asks for: a headless run beyond this (over eleven days) is a typing error.
 constexpr double kMaxSeconds = 1e6;
 
+// Seconds as a person writes them: digits with at most one decimal point ("3", "1.5", ".5"); no
+// sign, exponent or hexadecimal ("0x10" is not sixteen).
 bool decimal(const std::string& s, double& out) {
-  if (s.empty()) return false;
+  bool digit = false, point = false;
+  for (const char c : s) {
+    if (c >= '0' && c <= '9') {
+      digit = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (!digit) return false;
   char* end = nullptr;
   out = std::strtod(s.c_str(), &end);
   return end && *end == '\0' && std::isfinite(out) && out >= 0 && out <= kMaxSeconds;
@@ -62,7 +78,8 @@ const char* usageText() {
 }
 
 bool parseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
-  for (const std::string& a : args) o.commandLine += (o.commandLine.empty() ? "" : " ") + a;
+  // Shown on one line (the head of a recording): control bytes of an argument are written out.
+  for (const std::string& a : args) o.commandLine += (o.commandLine.empty() ? "" : " ") + escapeControlBytes(a);
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& out) {
@@ -98,6 +115,10 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
       if (!value(o.scene)) return false;
     } else if (a == "--data-dir") {
       if (!value(o.dataDir)) return false;
+      // As `skyhunt save` does: a file there would make every save fail, with log lines only.
+      std::error_code ec;
+      if (std::filesystem::exists(o.dataDir, ec) && !std::filesystem::is_directory(o.dataDir, ec))
+        return error = "--data-dir " + o.dataDir + " is not a folder", false;
     } else if (a == "--seed") {
       std::uint64_t s = 0;
       if (!value(v)) return false;
@@ -109,6 +130,9 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
       if (!value(o.scriptFile)) return false;
     } else if (a == "--screenshot") {
       if (!value(o.screenshot)) return false;
+      // Checked before the run, so that the picture asked for is not lost at its end.
+      if (const std::string why = whyCannotWrite(o.screenshot); !why.empty())
+        return error = "--screenshot cannot write '" + o.screenshot + "': " + why, false;
     } else if (a == "--autoplay") {
       o.autoplay = true;
     } else if (a == "--loadout") {

@@ -33,7 +33,7 @@ struct Options {
   std::string recordFile;
   // The local date and time the run starts at (seconds since the epoch).
   std::optional<long long> now;
-  // The command line as given, for the head of a recording.
+  // The command line as given (control bytes written out), for the head of a recording.
   std::string commandLine;
   // --dev-keys: developers' shortcut keys (L claims the daily reward at once).
   bool devKeys = false;

@@ -147,6 +147,8 @@ struct LevelsArgs {
 bool parseLevelsArgs(const std::vector<std::string>& args, LevelsArgs& a, std::string& error) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& k = args[i];
+    if (k != "--jobs" && k != "--loadout" && k != "--csv" && k != "--env" && k != "--levels")
+      return error = "unknown option '" + k + "' for report levels", false;
     if (i + 1 >= args.size() || args[i + 1].empty()) return error = k + " needs a value", false;
     const std::string& v = args[++i];
     if (k == "--jobs") {
@@ -168,8 +170,6 @@ bool parseLevelsArgs(const std::vector<std::string>& args, LevelsArgs& a, std::s
           return error = "--levels needs level numbers 1 to 10, not '" + v + "'", false;
         a.levels.push_back(l - 1);
       }
-    } else {
-      return error = "unknown option '" + k + "' for report levels", false;
     }
   }
   return true;

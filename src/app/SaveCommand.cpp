@@ -5,11 +5,14 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string_view>
 #include <system_error>
 #include <variant>
 
 #include "platform/device/DataDir.h"
+#include "platform/device/Log.h"
+#include "platform/store/EngineStore.h"
 #include "platform/store/FastStore.h"
 #include "state/DataCentre.h"
 
@@ -18,8 +21,12 @@ namespace {
 
 constexpr std::string_view kUsage = "usage: skyhunt save show|check [--data-dir DIR]";
 
+// One line an entry: what a value holds is shown, never acted on by the terminal, and a line
+// break in it cannot pass for another entry.
 void printEntries(const std::vector<FastStore::Entry>& entries, std::ostream& out) {
-  for (const auto& e : entries) out << e.key << '\t' << e.typeName << '\t' << e.value << '\n';
+  for (const auto& e : entries)
+    out << escapeControlBytes(e.key) << '\t' << escapeControlBytes(e.typeName) << '\t' << escapeControlBytes(e.value)
+        << '\n';
 }
 
 // The entries a save of a new game holds, in file order.
@@ -58,14 +65,17 @@ bool knownTypeName(std::string_view name) {
   return false;
 }
 
-// What is wrong with a volume's text, or empty when it is a number from 0 to 1.
-std::string volumeProblem(const FastStore::Entry& e) {
+// A volume outside 0 to 1 is no damage: the game holds it to the range (and keeps the volume it
+// has for one that is not a number), so the note says what the game will read. Empty when it is
+// a number from 0 to 1.
+std::string volumeNote(const FastStore::Entry& e) {
   float v = 0;
   const auto [p, ec] = std::from_chars(e.value.data(), e.value.data() + e.value.size(), v);
   if (ec != std::errc() || p != e.value.data() + e.value.size()) return {};  // reported as a bad number
   if (std::isfinite(v) && v >= 0.0f && v <= 1.0f) return {};
-  return "volume \"" + e.key + "\" is " + e.value + "; a volume is 0 to 1 (the game reads " +
-         (std::isnan(v) ? std::string("no value") : FastStore::formatFloat(std::clamp(v, 0.0f, 1.0f))) + ")";
+  return "volume \"" + e.key + "\" is " + escapeControlBytes(e.value) +
+         ": out of range, will be clamped (the game reads " +
+         (std::isnan(v) ? std::string("it as missing") : FastStore::formatFloat(std::clamp(v, 0.0f, 1.0f))) + ")";
 }
 
 int show(const std::string& path, std::ostream& out, std::ostream& err) {
@@ -84,7 +94,23 @@ int show(const std::string& path, std::ostream& out, std::ostream& err) {
   return report.problems.empty() ? 0 : 1;
 }
 
-int check(const std::string& path, std::ostream& out) {
+// The settings file beside the save (the classic line's progress): sound, damaged or not there.
+int checkPreferences(const std::string& path, std::ostream& out) {
+  const EngineStore::Report report = EngineStore::inspect(path);
+  if (!report.exists) return 0;
+  if (!report.readError.empty()) {
+    out << path << ": damaged: cannot read: " << report.readError << '\n';
+    return 1;
+  }
+  if (!report.problem.empty()) {
+    out << path << ": damaged: " << escapeControlBytes(report.problem) << '\n';
+    return 1;
+  }
+  out << path << ": sound, " << report.keys << " keys\n";
+  return 0;
+}
+
+int checkSave(const std::string& path, std::ostream& out) {
   const FastStore::Report report = FastStore::inspect(path);
   if (!report.exists) {
     out << "No save yet at " << path << "; a new game starts from the defaults.\n";
@@ -105,15 +131,17 @@ int check(const std::string& path, std::ostream& out) {
     if (!foreign) problems.push_back(p);
   }
   std::size_t found = 0;
+  std::vector<FastStore::Problem> notes;
+  std::set<std::string_view> seen;
   for (const auto& e : report.entries) {
     const auto it = expected.find(e.key);
     if (it == expected.end()) continue;
-    ++found;
+    if (seen.insert(e.key).second) ++found;
     if (it->second.typeName != e.typeName) {
-      problems.push_back(
-          {e.number, "\"" + e.key + "\" is stored as " + e.typeName + ", the game reads " + it->second.typeName});
+      problems.push_back({e.number, "\"" + e.key + "\" is stored as " + escapeControlBytes(e.typeName) +
+                                        ", the game reads " + it->second.typeName});
     } else if (it->second.volume) {
-      if (std::string p = volumeProblem(e); !p.empty()) problems.push_back({e.number, std::move(p)});
+      if (std::string n = volumeNote(e); !n.empty()) notes.push_back({e.number, std::move(n)});
     }
   }
   if (problems.empty()) {
@@ -122,6 +150,7 @@ int check(const std::string& path, std::ostream& out) {
     out << path << ": damaged, " << problems.size() << (problems.size() == 1 ? " problem\n" : " problems\n");
     for (const auto& p : problems) out << "  entry " << p.entry << ": " << p.what << '\n';
   }
+  for (const auto& n : notes) out << "  note: entry " << n.entry << ": " << n.what << '\n';
   if (found < expected.size())
     out << "  note: " << expected.size() - found << " of the " << expected.size()
         << " game entries are missing; those fields start from their defaults\n";
@@ -172,7 +201,10 @@ int runSaveCommand(const std::vector<std::string>& args, std::ostream& out, std:
   }
   while (dataDir.size() > 1 && dataDir.back() == '/') dataDir.pop_back();
   const std::string path = dataDir + "/" + std::string(FastStore::kFileName);
-  return action == "show" ? show(path, out, err) : check(path, out);
+  if (action == "show") return show(path, out, err);
+  const int save = checkSave(path, out);
+  const int preferences = checkPreferences(dataDir + "/" + std::string(EngineStore::kFileName), out);
+  return std::max(save, preferences);
 }
 
 }  // namespace sky

@@ -27,6 +27,9 @@ class Session {
   std::unique_ptr<Runtime> runtime_;
 };
 
+// The exit code of a headless run whose last save failed (its progress is lost).
+inline constexpr int kUnsavedExitCode = 3;
+
 // The headless run: frames of 1/60 s as fast as the machine allows.
 int runHeadless(Session& s);
 // The window run (SDL2 + OpenGL ES 3).

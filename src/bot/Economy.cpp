@@ -175,6 +175,8 @@ int reportEconomy(const std::vector<std::string>& args, std::ostream& out, std::
   int winsPerDay = 10;
   // Every option takes a value: the arguments go in pairs.
   for (std::size_t i = 0; i < args.size(); i += 2) {
+    if (args[i] != "--plot" && args[i] != "--wins-per-day")
+      return err << "skyhunt: unknown option '" << args[i] << "' for report economy\n", 2;
     if (i + 1 >= args.size() || args[i + 1].empty()) return err << "skyhunt: " << args[i] << " needs a value\n", 2;
     const std::string& v = args[i + 1];
     if (args[i] == "--plot") {
@@ -183,8 +185,6 @@ int reportEconomy(const std::vector<std::string>& args, std::ostream& out, std::
       auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), winsPerDay);
       if (ec != std::errc() || p != v.data() + v.size() || winsPerDay < 1 || winsPerDay > 210)
         return err << "skyhunt: --wins-per-day needs 1 to 210, not '" << v << "'\n", 2;
-    } else {
-      return err << "skyhunt: unknown option '" << args[i] << "' for report economy\n", 2;
     }
   }
   const Economy e = computeEconomy(winsPerDay);

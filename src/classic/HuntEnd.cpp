@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "classic/ClassicKeys.h"
+#include "frontend/StorePages.h"
 #include "hunt/GameMaster.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scenes.h"
@@ -202,8 +203,8 @@ void GameOverLevelCompleted::onRewardGranted() {
 
 void GameOverLevelCompleted::Skip() { isGameOver = true; }
 void GameOverLevelCompleted::Ok() { show(ConnectInternetPanel, false); }
-void GameOverLevelCompleted::Rate() { rt().device().openURL(rateurl); }
-void GameOverLevelCompleted::MoreGames() { rt().device().openURL(moregamesurl); }
+void GameOverLevelCompleted::Rate() { StorePages::openGamePage(rateurl); }
+void GameOverLevelCompleted::MoreGames() { StorePages::openPublisherPage(moregamesurl); }
 
 // ---------------------------------------------------------------- the animals
 
@@ -294,7 +295,9 @@ void SixLevelHunt::end(bool win, const char* lost) {
   won = win;
   const int level = storedLevel();
   const int animal = chosenAnimal();
-  if (win && level >= 7 && animal >= 0) writeInt(completionKey(animal, false, level - 6), 1);
+  // Day levels 1 to 6 and night levels 7 to 12 each open the next one of their screen.
+  const bool day = level <= 6;
+  if (win && animal >= 0) writeInt(completionKey(animal, day, day ? level : level - 6), 1);
   setText(resultLabel, win ? "LEVEL COMPLETE" : lost);
   ClassicScreen::show(gamePanel, false);
   ClassicScreen::show(endPanel, true);
@@ -323,7 +326,7 @@ void GameOverScript::Restart() {
   loadStoredName(readString(kRestart));
 }
 
-void GameOverScript::Rate() { rt().device().openURL(rateurl); }
+void GameOverScript::Rate() { StorePages::openGamePage(rateurl); }
 
 void GameOverScript::Next() {
   const int level = readInt(kLevel);

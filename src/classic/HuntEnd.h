@@ -42,6 +42,7 @@ class GameOverLevelCompleted : public ClassicScreen {
   float totalTimeInt = 0;
   int abComplete = 1;
   ObjectRef next;
+  // Store pages of this screen's own; empty opens the run's (StorePages).
   std::string moregamesurl, rateurl;
   ObjectRef TimeLAbel;
   int levelcompletedCoins = 0;
@@ -105,8 +106,8 @@ class ClassicQuarry : public Component {
 };
 
 // The six-level hunt of "Forest": the time limit of its level, and the end screen (with
-// GameOverScript) once the animals are down or the time is up. A won night level is recorded so
-// that the six-level screen's lock over the next one lifts.
+// GameOverScript) once the animals are down or the time is up. A won level is recorded for its
+// time of day, so that the lock over the next one on the day or night screen lifts.
 class SixLevelHunt : public Component {
  public:
   // Seconds by the six-level flow's "Level" 1 to 12 (day 1 to 6, night 1 to 6).
@@ -131,6 +132,7 @@ class SixLevelHunt : public Component {
 
 class GameOverScript : public ClassicScreen {
  public:
+  // As GameOverLevelCompleted's.
   std::string rateurl;
 
   void Menu();

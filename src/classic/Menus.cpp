@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "classic/ClassicKeys.h"
+#include "frontend/StorePages.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Runtime.h"
@@ -27,8 +28,8 @@ void FunctionScript::Sound() { writeInt(kSound, 1); }
 void FunctionScript::SoundOff() { writeInt(kSound, 0); }
 void FunctionScript::Music() { writeInt(kMusic, 1); }
 void FunctionScript::MusicOff() { writeInt(kMusic, 0); }
-void FunctionScript::MoreGames() { rt().device().openURL(moregamesurl); }
-void FunctionScript::Rate() { rt().device().openURL(rateurl); }
+void FunctionScript::MoreGames() { StorePages::openPublisherPage(moregamesurl); }
+void FunctionScript::Rate() { StorePages::openGamePage(rateurl); }
 void FunctionScript::ExitYes() { rt().device().quit(); }
 
 void FunctionScript::onStep() {

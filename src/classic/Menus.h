@@ -15,6 +15,7 @@ class FunctionScript : public ClassicScreen {
   ObjectRef mainCamera;
   ObjectRef MainMenuPanel, ExitMenuPanel;
   bool isExit = false;
+  // Store pages of this screen's own; empty opens the run's (StorePages).
   std::string moregamesurl, rateurl;
 
   void Play() {}

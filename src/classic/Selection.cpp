@@ -123,7 +123,18 @@ void LevelSelection::onStep() {
   followMusic(mainCamera);
 }
 
-// ---------------------------------------------------------------- six night levels
+// ---------------------------------------------------------------- six day and six night levels
+
+namespace {
+
+// Lock k (over level k + 1) shows until level k of the chosen animal is won at that time of day.
+void showShortLocks(std::array<const ObjectRef*, 5> locks, bool day) {
+  const int animal = chosenAnimal();
+  if (animal < 0) return;
+  for (int k = 1; k <= 5; ++k) ClassicScreen::show(*locks[static_cast<std::size_t>(k - 1)], !completed(animal, day, k));
+}
+
+}  // namespace
 
 void NightLevelSelection::onFirstFrame() {
   settle();
@@ -139,15 +150,23 @@ void NightLevelSelection::pick(int level) {
 
 void NightLevelSelection::Back() { loadLater("EnvoirnmentSelection"); }
 
-void NightLevelSelection::onStep() {
-  const int animal = chosenAnimal();
-  if (animal < 0) return;
-  const std::array<const ObjectRef*, 5> locks{&Upper2, &Upper3, &Upper4, &Upper5, &Upper6};
-  for (int k = 1; k <= 5; ++k) show(*locks[static_cast<std::size_t>(k - 1)], !completed(animal, false, k));
+void NightLevelSelection::onStep() { showShortLocks({&Upper2, &Upper3, &Upper4, &Upper5, &Upper6}, false); }
+
+void DayLevelSelection::onFirstFrame() {
+  settle();
+  rt().device().setSleepTimeout(SleepTimeout::Never);
 }
 
-void DayLevelSelection::onFirstFrame() { settle(); }
+void DayLevelSelection::pick(int level) {
+  writeInt(kLevel, level);
+  // The end screen's Restart comes back to this hunt.
+  writeString(kRestart, "Forest");
+  loadLater("Forest");
+}
+
 void DayLevelSelection::Back() { loadLater("EnvoirnmentSelection"); }
+
+void DayLevelSelection::onStep() { showShortLocks({&Upper2, &Upper3, &Upper4, &Upper5, &Upper6}, true); }
 
 // ---------------------------------------------------------------- registration
 
@@ -172,6 +191,12 @@ template <class B, std::size_t... I>
 void shortNightButtons(B& t, std::index_sequence<I...>) {
   static const Names<sizeof...(I)> night("Night");
   (t.op(night.text[I].c_str(), &NightLevelSelection::NightN<static_cast<int>(I) + 1>), ...);
+}
+
+template <class B, std::size_t... I>
+void shortDayButtons(B& t, std::index_sequence<I...>) {
+  static const Names<sizeof...(I)> day("Day");
+  (t.op(day.text[I].c_str(), &DayLevelSelection::DayN<static_cast<int>(I) + 1>), ...);
 }
 
 const bool registered = [] {
@@ -218,8 +243,16 @@ const bool registered = [] {
         .op("Back", &NightLevelSelection::Back);
     shortNightButtons(t, std::make_index_sequence<6>{});
   });
-  registerComponent<DayLevelSelection>(
-      "DayLevelSelection", [](auto& t) { t.template base<ClassicScreen>().op("Back", &DayLevelSelection::Back); });
+  registerComponent<DayLevelSelection>("DayLevelSelection", [](auto& t) {
+    t.template base<ClassicScreen>()
+        .field("Upper2", &DayLevelSelection::Upper2)
+        .field("Upper3", &DayLevelSelection::Upper3)
+        .field("Upper4", &DayLevelSelection::Upper4)
+        .field("Upper5", &DayLevelSelection::Upper5)
+        .field("Upper6", &DayLevelSelection::Upper6)
+        .op("Back", &DayLevelSelection::Back);
+    shortDayButtons(t, std::make_index_sequence<6>{});
+  });
   return true;
 }();
 

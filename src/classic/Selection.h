@@ -1,6 +1,6 @@
 #pragma once
 // The classic line's choices before a hunt: the animal, day or night, and the level (24 per
-// animal and time of day, or the six night levels of the short flow). Every choice goes to the
+// animal and time of day, or the six day and six night levels of the short flow). Every choice goes to the
 // preference store at once; the lock displays are read back from it every frame.
 #include <string>
 #include <vector>
@@ -91,11 +91,24 @@ class NightLevelSelection : public ClassicScreen {
   void pick(int level);
 };
 
-// The short flow's day screen: only a way back for now.
+// The short flow's six day levels, laid out as the night ones: "Level" 1 to 6, each opened by
+// winning the one before it by day.
 class DayLevelSelection : public ClassicScreen {
  public:
+  // Locks over day levels 2 to 6.
+  ObjectRef Upper2, Upper3, Upper4, Upper5, Upper6;
+
+  template <int N>
+  void DayN() {
+    pick(N);
+  }
   void Back();
+
   void onFirstFrame() override;
+  void onStep() override;
+
+ private:
+  void pick(int level);
 };
 
 }  // namespace sky

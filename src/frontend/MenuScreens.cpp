@@ -4,6 +4,7 @@
 
 #include "framework/MenuManager.h"
 #include "frontend/CarouselItem.h"
+#include "frontend/StorePages.h"
 #include "frontend/Unlocks.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Runtime.h"
@@ -38,10 +39,6 @@ void writeTotals(const Ref<ui::Text>& coins, const Ref<ui::Text>& score) {
 
 void setActive(const ObjectRef& o, bool on) {
   if (SceneObject* s = o.get()) s->setActive(on);
-}
-
-void openPage(const std::string& address) {
-  if (!address.empty()) rt().device().openURL(address);
 }
 
 void keepAwake() { rt().device().setSleepTimeout(SleepTimeout::Never); }
@@ -80,8 +77,8 @@ void MainMenuController::LoadLevel(int levelNumber) {
 void MainMenuController::QuitGameButton() { setActive(ExitPopUp, true); }
 void MainMenuController::YesButton() { rt().device().quit(); }
 void MainMenuController::NoButton() { setActive(ExitPopUp, false); }
-void MainMenuController::RateUs() { openPage(gamePageAddress); }
-void MainMenuController::More() { openPage(publisherPageAddress); }
+void MainMenuController::RateUs() { StorePages::openGamePage(gamePageAddress); }
+void MainMenuController::More() { StorePages::openPublisherPage(publisherPageAddress); }
 
 // ---------------------------------------------------------------- settings
 
@@ -103,7 +100,7 @@ void SettingsMenuController::SoundValueChanged() {
   DataCentre::Save();
 }
 
-void SettingsMenuController::MoreGames() { openPage(publisherPageAddress); }
+void SettingsMenuController::MoreGames() { StorePages::openPublisherPage(publisherPageAddress); }
 
 // ---------------------------------------------------------------- bird selection
 

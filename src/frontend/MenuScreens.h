@@ -18,7 +18,7 @@ class MainMenuController : public IMenuController {
   Ref<ui::Text> TotalScoreText;
   ObjectRef ExitPopUp;
   int currentInt = 0;
-  // The store pages the two links open (scene settings; empty opens nothing).
+  // The store pages the two links open when the scene names its own (else the run's StorePages).
   std::string gamePageAddress;
   std::string publisherPageAddress;
 
@@ -48,6 +48,7 @@ class SettingsMenuController : public IMenuController {
   Ref<ui::Text> TotalScoreText;
   Ref<ui::Scrollbar> musicScrollbar;
   Ref<ui::Scrollbar> soundScrollbar;
+  // As the main menu's: its own address, else the run's StorePages.
   std::string publisherPageAddress;
 
   void MusicValueChanged();

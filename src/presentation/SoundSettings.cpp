@@ -42,8 +42,9 @@ void BGMUSICForBIRDSCRIPT::onCreate() {
 void BGMUSICForBIRDSCRIPT::onStep() {
   AudioSource* s = object().get<AudioSource>();
   if (!s) return;
-  if (!s->isPlaying()) s->Play();
+  // The volume first, so that the loop never starts louder than the music setting.
   s->volume = DataCentre::MUSIC;
+  if (!s->isPlaying()) s->Play();
 }
 
 void SOUNDScript::onFirstFrame() {

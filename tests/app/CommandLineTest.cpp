@@ -32,6 +32,7 @@ std::vector<std::string> lines(const std::string& text) {
 
 TEST(CommandLine, BadOptionsExitWithCode2AndOneLine) {
   TempDir data, folder;
+  writeText(folder.file("plain"), "not a folder");
   const std::string script = data.file("bytes.txt");
   writeText(script, std::string("0.5 dance\x01\x1b", 11) + std::string(1, '\0') + "x\n");
   struct Case {
@@ -53,6 +54,11 @@ TEST(CommandLine, BadOptionsExitWithCode2AndOneLine) {
       {{"--seconds", "nan"}, "--seconds"},
       {{"--seconds", "-1"}, "--seconds"},
       {{"--seconds", "2e6"}, "--seconds"},
+      {{"--seconds", "0x10"}, "--seconds needs a number of seconds"},  // decimal only
+      {{"--seconds", "+5"}, "--seconds"},
+      {{"--data-dir", folder.file("plain")}, "--data-dir " + folder.file("plain") + " is not a folder"},
+      {{"--screenshot", folder.path()}, "--screenshot cannot write '" + folder.path() + "': it is a folder"},
+      {{"--screenshot", folder.file("none/shot.png")}, "there is no folder " + folder.file("none")},
       {{"--size", "100x100"}, "--size"},
       {{"--size", "800"}, "--size"},
       {{"--seed", "-1"}, "--seed"},
@@ -78,6 +84,55 @@ TEST(CommandLine, BadOptionsExitWithCode2AndOneLine) {
     EXPECT_NE(r.output.find(c.named), std::string::npos) << c.named << "\n" << r.output;
   }
   EXPECT_FALSE(exists(data.file("a.bin")));
+}
+
+TEST(CommandLine, ReportsNameAnOptionTheyDoNotKnow) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const std::vector<Case> cases = {
+      {{"report", "economy", "--bogus"}, "skyhunt: unknown option '--bogus' for report economy"},
+      {{"report", "economy", "--bogus", "3"}, "skyhunt: unknown option '--bogus' for report economy"},
+      {{"report", "economy", "--plot"}, "skyhunt: --plot needs a value"},
+      {{"report", "levels", "--bogus"}, "skyhunt: unknown option '--bogus' for report levels"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const GameRun r = runGame(c.args);
+    EXPECT_EQ(r.code, 2) << r.output;
+    EXPECT_EQ(lines(r.output), std::vector<std::string>{c.says});
+  }
+}
+
+// A line break inside an argument cannot become a command of the replay: the head of the
+// recording is comments only, the break written out.
+TEST(CommandLine, NoArgumentCanEndALineOfTheRecordingsHead) {
+  TempDir data;
+  const std::string log = data.file("x\n0 call Nobody Quit\r1 end");
+  const GameRun r = runGame(
+      {"--headless", "--frames", "3", "--data-dir", data.path(), "--record", data.file("rec.txt"), "--log", log});
+  ASSERT_EQ(r.code, 0) << r.output;
+  const std::string recording = readText(data.file("rec.txt"));
+  std::vector<std::string> commands;
+  for (const std::string& line : lines(recording))
+    if (!line.starts_with('#')) commands.push_back(line.substr(line.find(' ') + 1));
+  EXPECT_EQ(commands.back(), "end");
+  for (const std::string& c : commands) EXPECT_EQ(c.find("call"), std::string::npos) << recording;
+  EXPECT_NE(recording.find("x\\n0 call Nobody Quit\\r1 end"), std::string::npos) << recording;
+}
+
+// Progress that could not reach the disk is said on the run's last line, and a headless run
+// fails with it (here the data folder takes no new files at all).
+TEST(CommandLine, ARunWhoseLastSaveFailedSaysSoOnItsLastLineAndFails) {
+  const GameRun r = runGame({"--headless", "--frames", "2", "--hunt", "1:1:0", "--data-dir", "/proc/self"});
+  EXPECT_EQ(r.code, 3) << r.output;
+  const auto l = lines(r.output);
+  ASSERT_FALSE(l.empty());
+  EXPECT_EQ(l.back().rfind("skyhunt: progress could not be saved: ", 0), 0u) << r.output;
+  EXPECT_NE(l.back().find("/proc/self/a.bin"), std::string::npos) << r.output;
+  TempDir data;
+  EXPECT_EQ(runGame({"--headless", "--frames", "2", "--hunt", "1:1:0", "--data-dir", data.path()}).code, 0);
 }
 
 TEST(CommandLine, SaveCheckOnAFileInsteadOfAFolderIsABadArgument) {

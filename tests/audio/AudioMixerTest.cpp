@@ -249,6 +249,9 @@ TEST(OpenALAudio, DeviceFollowsTheMixer) {
   auto al = OpenALAudio::open();
   if (!al) GTEST_SKIP() << "no sound device";
   VoiceId v = al->play(toneClip(1.0), 0.5f, 1.5f, true);
+  // Not heard before the frame ends, so the frame's settings reach it first.
+  EXPECT_EQ(al->deviceState(v), VoiceState::Stopped);
+  al->update(1.0 / 60);
   EXPECT_EQ(al->deviceState(v), VoiceState::Playing);
   al->pause(v);
   EXPECT_EQ(al->deviceState(v), VoiceState::Paused);

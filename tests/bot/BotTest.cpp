@@ -91,10 +91,12 @@ TEST(Replay, BotRecordingReplaysToTheSameLogAndSave) {
   EXPECT_NE(bot.output.find("autoplay: won"), std::string::npos) << bot.output;
   const std::string script = readText(rec);
   EXPECT_NE(script.find("0.000000 now 2026-03-01T09:30:00"), std::string::npos) << script;
+  EXPECT_NE(script.find("0.000000 seed 7"), std::string::npos) << script;
   EXPECT_NE(script.find("press CompleteNext"), std::string::npos);
 
-  const GameRun replay = runGame({"--headless", "--hunt", "1:3:2", "--script", rec, "--seed", "7", "--data-dir",
-                                  second.path(), "--log", files.file("replay.log"), "--seconds", "300"});
+  // The recording holds the seed: the replay needs no --seed.
+  const GameRun replay = runGame({"--headless", "--hunt", "1:3:2", "--script", rec, "--data-dir", second.path(),
+                                  "--log", files.file("replay.log"), "--seconds", "300"});
   ASSERT_EQ(replay.code, 0) << replay.output;
   const std::string botLog = readText(files.file("bot.log"));
   EXPECT_NE(botLog.find("level complete panel"), std::string::npos);

@@ -45,6 +45,28 @@ TEST_F(ClassicFlow, BearByNightLevelOneIsWonPaidAndOpensLevelTwo) {
   EXPECT_TRUE(shown(l->nightLocks[1]));
 }
 
+// The forest's six day levels, on presses from the classic menu: the fox by day, level 1 under
+// the day light with its one fox, won; level 2 opens on the day screen and its two foxes outlast
+// its 90 s. Wins and losses go as the night levels' do.
+TEST_F(ClassicFlow, TheForestByDayOffersSixLevelsThatAreWonAndLostLikeTheNightOnes) {
+  play("forest_day.txt", "Menu", 99.0);
+  for (const char* line :
+       {"print: ForestDayLock2 = \"LOCKED\"", "print: ForestDayLock6 = \"LOCKED\"",
+        "print: GameMaster GameMaster.totalGameTime = 90", "print: GameMaster ClassicQuarry.spawned = 1",
+        "print: Day Light SunLight.fogDensity = 0.01", "print: Night Light: no active object named 'Night Light'",
+        "print: ForestResult = \"LEVEL COMPLETE\"", "print: ForestDayLock2: no active object named 'ForestDayLock2'",
+        "print: ForestDayLock3 = \"LOCKED\"", "print: GameMaster ClassicQuarry.spawned = 2",
+        "print: TimeLabel = \"89\"", "print: ForestResult = \"TIME UP\"", "print: ForestNext = \"NEXT\""})
+    EXPECT_TRUE(log_.contains(line)) << line;
+  EXPECT_FALSE(log_.contains("UI: "));  // every press found its button
+  EXPECT_EQ(read("index"), 1);
+  EXPECT_EQ(read("Level"), 2);
+  EXPECT_EQ(read("Animal1DayL1"), 1);
+  EXPECT_FALSE(store().hasKey("Animal1DayL2"));  // the lost level opens nothing
+  EXPECT_FALSE(store().hasKey("Animal1NightL1"));
+  EXPECT_EQ(scene(), "Menu");
+}
+
 TEST_F(ClassicFlow, Gun2WithABoughtMagazineIsInHandWithThatMagazine) {
   DataCentre::Coins = 10000 + 491;
   DataCentre::Save();

@@ -49,6 +49,36 @@ TEST(WebAddress, OnlyHttpAndHttpsWithAHostAndNothingHidden) {
       {"https://exa;rm -rf.com", false},  // not a host name
       {"https://example.com;touch${IFS}x/", false},
       {"", false},
+      {"https://192.168.0.1:1/", true},
+      {"https://[2001:db8::8a2e:370:7334]/x", true},
+      {"https://[::ffff:192.0.2.1]:65535", true},
+      {"https://example.com/a%20b?q=%7e#frag", true},
+      {"https://ex-ample.co_m./", false},  // an empty label at the end
+      {"https://[", false},                // no closing bracket
+      {"https://[x]evil", false},          // not an address in the brackets, and text after them
+      {"https://[::1]evil/", false},
+      {"https://[1:2:3:4:5:6:7:8:9]/", false},
+      {"https://..", false},
+      {"https://.example.com", false},
+      {"https://-", false},
+      {"https://-example.com", false},
+      {"https://example-.com", false},
+      {"https://x:99999999", false},  // port out of range
+      {"https://x:0", false},
+      {"https://x:65536", false},
+      {"https://x:", false},
+      {"https://x:8o", false},
+      {"https://example.com/<script>", false},
+      {"https://example.com/a>b", false},
+      {"https://example.com/\"x", false},
+      {"https://example.com/`id`", false},
+      {"https://example.com/a|b", false},
+      {"https://example.com/{x}", false},
+      {"https://example.com/a\\b", false},
+      {"https://example.com/a^b", false},
+      {"https://example.com/%zz", false},
+      {"https://example.com/#a#b", false},
+      {"https://us<er@example.com/", false},
   };
   for (const Case& c : cases) EXPECT_EQ(Device::isSafeWebAddress(c.url), c.safe) << c.url;
   EXPECT_FALSE(Device::isSafeWebAddress(std::string("https://example.com/\0x", 22)));

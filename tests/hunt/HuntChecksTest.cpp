@@ -218,6 +218,27 @@ TEST_F(HuntChecks, FromTheBirdMenuTheBearByNightLevelOneIsWonPaidAndOpensLevelTw
   EXPECT_NE(prefs.find("\"LevelN\": 2"), std::string::npos) << prefs;  // level 2 pressed
 }
 
+// The store links of both lines, pressed on screen from the bird main menu: its Rate Us and More
+// Games, the settings screen's More Games, the classic menu's RATE and MORE GAMES. Every press
+// opens its page through the device's web-address opener, the same two pages on both lines.
+TEST_F(HuntChecks, EveryRateAndMoreGamesButtonOfBothLinesOpensItsStorePage) {
+  const std::string out = game("--headless --scene MainMenu --seconds 3.5 --data-dir '" + dir_.str() + "' --script '" +
+                               skytest::projectScenesDir() + "/scripts/store_pages.txt'");
+  const std::string game = "Open URL: https://play.google.com/store/apps/details?id=com.skyhunt.game";
+  const std::string publisher = "Open URL: https://play.google.com/store/apps/dev?id=skyhunt";
+  std::vector<std::string> order;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("Open URL: ", 0) == 0 || line.rfind("[scene] ", 0) == 0)
+      order.push_back(line.substr(0, line.find(" build")));
+  EXPECT_EQ(order, (std::vector<std::string>{"[scene] \"MainMenu\"", game, publisher, publisher, "[scene] \"Menu\"",
+                                             game, publisher}))
+      << out;
+  // The third press reached the settings screen's button: the main menu's was put away.
+  EXPECT_NE(out.find("print: Rate Us: no active object named 'Rate Us'"), std::string::npos) << out;
+  EXPECT_EQ(out.find("UI: "), std::string::npos) << out;
+}
+
 TEST_F(HuntChecks, OwlLastLevelWonOpensTheSparrowAndShowsTheOwlMessage) {
   const std::string log = play("2:6:9", "hunt_owl_last.txt", 8);
   EXPECT_TRUE(has(log, "print: TotalCash = \"330\""));

@@ -1,5 +1,6 @@
 // The audio settings reaching the sources: music every frame, effects once per source start, the
-// hunted species' loop, the classic music switch, and the guns' own sources.
+// hunted species' loop, the classic music switch, the guns' own sources, and every sound of a hunt
+// (quarry, beasts, what is spawned during play) starting at the volume its setting gives it.
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
@@ -32,7 +33,31 @@ class SoundSettings : public skytest::RuntimeTest {
     SceneObject* o = runtime().find(name);
     return o ? o->get<AudioSource>() : nullptr;
   }
+  // Every sound a source starts from now on, with the volume it is heard at when it starts (0 while
+  // muted). Whoever listened before (the captions) still hears of it.
+  struct Start {
+    std::string object, clip;
+    float volume;
+    bool quarry;
+  };
+  std::vector<Start> starts;
+  void recordStarts() {
+    auto before = AudioSource::onStarted;
+    AudioSource::onStarted = [this, before](const AudioSource& s, const std::string& clip) {
+      bool quarry = false;
+      for (const Transform* t = &s.transform(); t; t = t->parent()) quarry = quarry || t->object().tag() == "Animal";
+      starts.push_back({s.object().name(), clip, s.mute ? 0.0f : s.volume, quarry});
+      if (before) before(s, clip);
+    };
+  }
+  void TearDown() override {
+    AudioSource::onStarted = nullptr;
+    RuntimeTest::TearDown();
+  }
 };
+
+// Music sources play the loops of the sound library; every other source is an effect.
+bool isMusic(const std::string& clip) { return clip.rfind("music_", 0) == 0; }
 
 TEST_F(SoundSettings, MenuMusicFollowsTheMusicVolumeOnTheNextFrame) {
   load(R"({"template": "MenuMusic"})");
@@ -77,6 +102,99 @@ struct SpeciesCase {
   int env, env1, env2, env3;
   const char* clip;
 };
+
+struct StartCase {
+  const char* objects;
+  float music, sound;
+  int classicMusic;  // the classic "Music" key
+  int starts;        // sounds started in the scene's first frames
+};
+
+// Sources that start when their scene loads are first heard with their settings applied.
+TEST_F(SoundSettings, SourcesThatStartOnTheirOwnStartAtTheirSetting) {
+  const StartCase cases[] = {
+      {R"({"template": "HuntAmbience"})", 1, 0, 0, 2},  // wind and distant birds, effects at 0
+      {R"({"template": "MenuMusic"})", 0, 1, 0, 1},
+      {R"({"template": "HuntMusic"})", 0, 1, 0, 1},
+      {R"({"template": "ClassicMusic"})", 1, 1, 1, 0},  // music switched off: never starts
+  };
+  for (const StartCase& c : cases) {
+    SCOPED_TRACE(c.objects);
+    AudioSource::onStarted = nullptr;
+    startRuntime();
+    DataCentre::MUSIC = c.music;
+    DataCentre::SOUND = c.sound;
+    EngineStore::shared().setInt("Music", c.classicMusic);
+    starts.clear();
+    recordStarts();
+    load(c.objects);
+    frames(30);
+    EXPECT_EQ(starts.size(), static_cast<std::size_t>(c.starts));
+    for (const Start& s : starts) EXPECT_FLOAT_EQ(s.volume, 0.0f) << s.object << " " << s.clip;
+  }
+}
+
+struct HuntCase {
+  const char* name;
+  int env, bird;      // a bird hunt; 0 for a classic scene
+  const char* scene;  // the classic scene
+  int animal;         // the classic animal ("index"): 2 bears, 3 wolves
+};
+
+// Quarry calls and cries, and whatever the shots spawn, are effects like the wind: they take the
+// effects volume (here 0.25), and music takes the music setting (0.5; the classic switch off: 0).
+TEST_F(SoundSettings, EverySoundOfAHuntStartsAtItsSettingQuarryIncluded) {
+  const HuntCase cases[] = {
+      {"crows", 1, 1, nullptr, 0},
+      {"ducks", 2, 2, nullptr, 0},
+      {"classic hunt, bears", 0, 0, "ClassicHunt", 2},
+      {"night forest, wolves", 0, 0, "Forest", 3},
+  };
+  for (const HuntCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    AudioSource::onStarted = nullptr;
+    startRuntime();
+    const std::string scene = c.scene ? c.scene : prepareHunt({c.env, c.bird, 0});
+    DataCentre::MUSIC = 0.5f;
+    DataCentre::SOUND = 0.25f;
+    DataCentre::Save();  // the hunts read the stored settings
+    EngineStore::shared().setInt("Music", c.scene ? 1 : 0);
+    EngineStore::shared().setInt("Sound", 0);
+    EngineStore::shared().setInt("index", c.animal);
+    runtime().scenes().loadNow(scene);
+    starts.clear();
+    recordStarts();
+    runFor(13.0);  // every bird calls within 12 s
+    // Every effect source in the scene reads the effects volume; `quarry` counts the quarry's.
+    const auto sweep = [this](int& quarry) {
+      int effects = 0;
+      for (AudioSource* s : runtime().findAll<AudioSource>()) {
+        if (!s->isLive() || isMusic(s->clip)) continue;
+        EXPECT_FLOAT_EQ(s->volume, 0.25f) << s->object().name();
+        ++effects;
+        quarry += s->object().tag() == "Animal";
+      }
+      EXPECT_GT(effects, 0);
+    };
+    int quarrySources = 0;
+    sweep(quarrySources);
+    EXPECT_GT(quarrySources, 0);
+    std::vector<SceneObject*> animals;
+    runtime().findAllWithTag("Animal", animals);
+    ASSERT_FALSE(animals.empty());
+    for (SceneObject* a : animals) a->send("Damage", 1000.0f, Receiver::NotRequired);
+    runFor(1.0);  // carcasses, feathers, cries
+
+    const float music = c.scene ? 0.0f : 0.5f;
+    int quarry = 0;
+    for (const Start& s : starts) {
+      EXPECT_FLOAT_EQ(s.volume, isMusic(s.clip) ? music : 0.25f) << s.object << " " << s.clip;
+      quarry += s.quarry;
+    }
+    EXPECT_GT(quarry, 0);  // the quarry was heard
+    sweep(quarrySources);  // and what the kills spawned
+  }
+}
 
 TEST_F(SoundSettings, HuntMusicIsTheLoopOfTheSpeciesHunted) {
   const SpeciesCase cases[] = {

@@ -57,9 +57,9 @@ class DamagedCopies : public ::testing::TestWithParam<StoreKind> {
 
 TEST_P(DamagedCopies, WhenTheCopyCannotBeWrittenTheOriginalStaysAndNothingIsSaved) {
   writeText(file(), GetParam().damaged);
-  // The copy's temporary file cannot be created: as on a full disk, nothing can be written.
-  const std::string blocker = file() + ".damaged.tmp-" + std::to_string(::getpid());
-  std::filesystem::create_directory(blocker);
+  // The copy's temporary files cannot be created: as on a full disk, nothing can be written.
+  const std::vector<std::string> blockers = temporaryNames(file() + ".damaged");
+  for (const std::string& blocker : blockers) std::filesystem::create_directory(blocker);
   {
     LogCapture log;
     EXPECT_FALSE(GetParam().changeAndSave(file()));
@@ -67,7 +67,7 @@ TEST_P(DamagedCopies, WhenTheCopyCannotBeWrittenTheOriginalStaysAndNothingIsSave
   }
   EXPECT_EQ(readText(file()), GetParam().damaged);
   EXPECT_FALSE(exists(file() + ".damaged"));
-  std::filesystem::remove(blocker);
+  for (const std::string& blocker : blockers) std::filesystem::remove(blocker);
   EXPECT_TRUE(GetParam().changeAndSave(file()));
   EXPECT_EQ(readText(file() + ".damaged"), GetParam().damaged);
   EXPECT_NE(readText(file()), GetParam().damaged);
@@ -81,10 +81,28 @@ TEST_P(DamagedCopies, EachDamageGetsItsOwnCopyAndOnlyTheNewestFewAreKept) {
     writeText(file(), contents.back());
     ASSERT_TRUE(GetParam().changeAndSave(file())) << n;
   }
-  // Copies 1 and 2 made room for the newer ones; 3 to 7 hold the files in the order they came.
-  EXPECT_FALSE(exists(copy));
-  EXPECT_FALSE(exists(copy + ".2"));
-  for (int n = 3; n <= 7; ++n) EXPECT_EQ(readText(copy + "." + std::to_string(n)), contents[n - 1]) << n;
+  // The first two made room for the newer ones; the five kept are numbered 1 to 5 in the order
+  // they came.
+  EXPECT_EQ(readText(copy), contents[2]);
+  for (int n = 2; n <= 5; ++n) EXPECT_EQ(readText(copy + "." + std::to_string(n)), contents[n + 1]) << n;
+  EXPECT_FALSE(exists(copy + ".6"));
+}
+
+// Copies numbered far beyond what the folder keeps (an old game's, or a hand's) do not send every
+// later copy onto one name: the next copy is numbered from the copies kept.
+TEST_P(DamagedCopies, CopiesWithHugeNumbersDoNotMakeLaterOnesReplaceEachOther) {
+  const std::string copy = file() + ".damaged";
+  writeText(copy + ".99999999", "an old copy");
+  writeText(copy + ".123456789012345678901234567890", "a copy with a very large number");
+  std::vector<std::string> contents;
+  for (int n = 1; n <= 3; ++n) {
+    contents.push_back(GetParam().damaged + std::string(static_cast<std::size_t>(n), ' '));
+    writeText(file(), contents.back());
+    ASSERT_TRUE(GetParam().changeAndSave(file())) << n;
+  }
+  EXPECT_EQ(readText(copy), "an old copy");
+  EXPECT_EQ(readText(copy + ".2"), "a copy with a very large number");
+  for (int n = 3; n <= 5; ++n) EXPECT_EQ(readText(copy + "." + std::to_string(n)), contents[n - 3]) << n;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothStores, DamagedCopies, ::testing::ValuesIn(kKinds),
@@ -100,19 +118,30 @@ TEST(StaleTemporaries, OpeningTheDataFolderRemovesThoseOfKilledSavesOnly) {
   ::waitpid(gone, nullptr, 0);
   const std::string goneTag = ".tmp-" + std::to_string(gone);
   const std::string liveTag = ".tmp-" + std::to_string(::getppid());  // still running
-  for (const std::string& name :
-       std::vector<std::string>{"a.bin" + goneTag, "prefs.json" + goneTag, "a.bin.damaged" + goneTag, "a.bin" + liveTag,
-                                "a.bin.tmp-x", "notes.txt", "a.bin"})
-    writeText(dir.file(name), "x");
+  std::filesystem::create_directories(dir.file("cache/navigation"));
+  const std::vector<std::string> stale = {"a.bin" + goneTag,
+                                          "prefs.json" + goneTag,
+                                          "a.bin.damaged" + goneTag,
+                                          "a.bin" + goneTag + "-2",
+                                          "cache/navigation/3f2a.nav" + goneTag,
+                                          "cache/navigation/3f2a.nav" + goneTag + "-3"};
+  const std::vector<std::string> kept = {"a.bin" + liveTag,
+                                         "a.bin.tmp-x",
+                                         "notes.txt",
+                                         "a.bin",
+                                         "prefs.json.tmp-1",
+                                         "cache/navigation/3f2a.nav",
+                                         "cache/navigation/1.nav" + liveTag,
+                                         "a.bin" + goneTag + "-x"};
+  for (const std::string& name : stale) writeText(dir.file(name), "x");
+  for (const std::string& name : kept)
+    if (name != "prefs.json.tmp-1") writeText(dir.file(name), "x");
   std::filesystem::create_directory(dir.file("prefs.json.tmp-1"));
 
   DataDir::set(dir.path());
   EXPECT_EQ(DataDir::get(), dir.path());
-  for (const std::string& name : {"a.bin" + goneTag, "prefs.json" + goneTag, "a.bin.damaged" + goneTag})
-    EXPECT_FALSE(exists(dir.file(name))) << name;
-  for (const std::string& name :
-       std::vector<std::string>{"a.bin" + liveTag, "a.bin.tmp-x", "notes.txt", "a.bin", "prefs.json.tmp-1"})
-    EXPECT_TRUE(exists(dir.file(name))) << name;
+  for (const std::string& name : stale) EXPECT_FALSE(exists(dir.file(name))) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(exists(dir.file(name))) << name;
   DataDir::clear();
 }
 

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/device/DataDir.h"
 #include "store/TempDir.h"
@@ -55,8 +57,8 @@ TEST(DataDirTest, FailedAtomicWriteKeepsThePreviousFile) {
   TempDir dir;
   const std::string path = dir.file("a.bin");
   writeText(path, "previous save");
-  // Something in the way of the temporary file: the write cannot even start.
-  std::filesystem::create_directory(path + ".tmp-" + std::to_string(::getpid()));
+  // Something in the way of every temporary file it may use: the write cannot even start.
+  for (const std::string& temp : temporaryNames(path)) std::filesystem::create_directory(temp);
   std::string error;
   EXPECT_FALSE(writeFileAtomically(path, "new", &error));
   EXPECT_NE(error.find(path), std::string::npos) << error;
@@ -70,6 +72,24 @@ TEST(DataDirTest, FailedAtomicWriteKeepsThePreviousFile) {
   EXPECT_NE(error.find(folder), std::string::npos) << error;
   EXPECT_TRUE(std::filesystem::is_directory(folder));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(other.path()), std::filesystem::directory_iterator()), 1);
+}
+
+// A link planted under the temporary file's name would carry the save out of the data folder,
+// and a file there may be another writer's: the write makes a new file under the next name.
+TEST(DataDirTest, AtomicWriteNeitherFollowsNorReplacesWhatHoldsItsTemporaryName) {
+  TempDir dir, elsewhere;
+  const std::string path = dir.file("a.bin");
+  const std::vector<std::string> temps = temporaryNames(path);
+  ASSERT_GE(temps.size(), 3u);
+  EXPECT_EQ(temps[0], path + ".tmp-" + std::to_string(::getpid()));
+  std::filesystem::create_symlink(elsewhere.file("stolen"), temps[0]);  // dangling
+  writeText(temps[1], "another writer's");
+  std::string error;
+  ASSERT_TRUE(writeFileAtomically(path, "the save", &error)) << error;
+  EXPECT_EQ(readText(path), "the save");
+  EXPECT_FALSE(std::filesystem::exists(elsewhere.file("stolen")));
+  EXPECT_EQ(readText(temps[1]), "another writer's");
+  EXPECT_FALSE(std::filesystem::exists(temps[2]));
 }
 
 }  // namespace

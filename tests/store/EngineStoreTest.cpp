@@ -71,6 +71,7 @@ TEST_F(EngineStoreTest, SharedStoreRestartsFromItsFile) {
 struct DamagedCase {
   const char* text;
   std::vector<std::string> kept;
+  std::int32_t a = 0;  // what "a" reads when kept
 };
 
 TEST_F(EngineStoreTest, DamagedFileWarnsKeepsWhatReadsAndACopy) {
@@ -78,7 +79,9 @@ TEST_F(EngineStoreTest, DamagedFileWarnsKeepsWhatReadsAndACopy) {
       {"{\"a\": 1, \"b\":", {}},
       {"", {}},
       {"[1, 2]", {}},
-      {"{\"a\": 1, \"b\": 1.5, \"c\": \"x\", \"d\": [1], \"e\": 99999999999, \"f\": true}", {"a", "c"}},
+      {"{\"a\": 1, \"b\": 1.5, \"c\": \"x\", \"d\": [1], \"e\": 99999999999, \"f\": true}", {"a", "c"}, 1},
+      // A key stored twice: the later value is read, the file with the other one is kept.
+      {"{\"a\": 3, \"c\": \"x\", \"a\": 9}", {"a", "c"}, 9},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -93,11 +96,41 @@ TEST_F(EngineStoreTest, DamagedFileWarnsKeepsWhatReadsAndACopy) {
       const bool kept = std::find(c.kept.begin(), c.kept.end(), k) != c.kept.end();
       EXPECT_EQ(store.hasKey(k), kept) << k;
     }
+    if (store.hasKey("a")) {
+      EXPECT_EQ(store.getInt("a", 0), c.a);
+    }
     EXPECT_FALSE(exists(path + ".damaged"));
     store.setInt("new", 1);
     EXPECT_EQ(readText(path + ".damaged"), c.text);
     EngineStore again(path);
     EXPECT_EQ(again.getInt("new", 0), 1);
+  }
+}
+
+// A value of the other kind than the game reads ("7" where a number is read) is damage, as in
+// the save: one line, and a copy of the file before the game's own value replaces it, whether
+// it is found before the first write or after one.
+TEST_F(EngineStoreTest, AValueOfTheWrongKindIsLoggedAndCopiedBeforeItIsReplaced) {
+  const std::string text = R"({"LevelN": "7", "Restart": 4, "Music": 1})";
+  for (const bool writtenFirst : {false, true}) {
+    SCOPED_TRACE(writtenFirst ? "after a write" : "before any write");
+    TempDir here;
+    const std::string path = here.file("prefs.json");
+    writeText(path, text);
+    EngineStore store(path);
+    if (writtenFirst) store.setInt("Music", 0);
+    const std::string before = readText(path);
+    LogCapture log;
+    EXPECT_EQ(store.getInt("LevelN", 1), 1);
+    EXPECT_EQ(store.getString("Restart", "none"), "none");
+    EXPECT_EQ(store.getInt("LevelN", 1), 1);  // told once per key
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_TRUE(log.contains("\"LevelN\" holds a string, the game reads a number"));
+    EXPECT_TRUE(log.contains(path + ".damaged"));
+    store.setInt("LevelN", 2);
+    EXPECT_EQ(readText(path + ".damaged"), before);
+    EXPECT_NE(readText(path + ".damaged").find("\"7\""), std::string::npos);
+    EXPECT_EQ(EngineStore(path).getInt("LevelN", 0), 2);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "platform/device/DataDir.h"
+#include "platform/device/Device.h"
 #include "platform/store/EngineStore.h"
 #include "platform/store/FastStore.h"
 #include "state/DataCentre.h"
@@ -50,13 +51,17 @@ void RuntimeTest::SetUp() {
   sky::DataDir::set(data_->str());
   sky::FastStore::resetShared();
   sky::EngineStore::resetShared();
+  sky::SaveOutcome::reset();
   sky::DataCentre::ResetToDefaults();
+  // The game draws afresh at every start; a check starts from one seed, whatever ran before it.
+  sky::Random::seed(20261223);
 }
 
 void RuntimeTest::TearDown() {
   runtime_.reset();
   sky::FastStore::resetShared();
   sky::EngineStore::resetShared();
+  sky::SaveOutcome::reset();
   data_.reset();
 }
 

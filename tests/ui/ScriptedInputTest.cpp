@@ -1,7 +1,9 @@
 // Scripted input: what a script file may say, the errors that name its line, and commands
 // running at their times on the running game.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,10 @@ TEST(ScriptParse, ABadLineNamesTheFileAndTheLine) {
       {"2 call Hud", "'call' is written"},
       {"2 call Hud .Fire", "'.Fire' is not written Component.operation"},
       {"2 include", "'include' is written: <time> include <file>"},
+      {"2 seed", "'seed' is written: <time> seed <whole number>"},
+      {"2 seed -1", "'-1' is not a seed"},
+      {"2 seed 12x", "'12x' is not a seed"},
+      {"2 seed 7", "'seed' is written at time 0"},  // the seed the run starts from
       {"2 press \"Play", "a quote is not closed"},
   };
   for (const Case& c : cases) {
@@ -219,20 +225,59 @@ TEST_F(ScriptRun, AnIncludedFilePlaysFromTheIncludesTimeAmongTheLinesAfterIt) {
   EXPECT_EQ(target->calls, (std::vector<std::string>{"SetLevel 1", "SetLevel 2", "SetLevel 3"}));
   runFor(0.1);
   EXPECT_EQ(target->calls.back(), "SetLevel 4");  // due at 0.4 + 0.5 s
+  // A part in a folder below the script's is read from there.
+  std::filesystem::create_directory(dir.path() / "parts");
+  dir.write("parts/more.txt", "0 call Target SetLevel 5\n");
+  dir.write("below.txt", "0 include parts/more.txt\n");
+  script->load(dir.str() + "/below.txt");
+  EXPECT_EQ(script->pending(), 1u);
   // A missing part names the line that includes it; a file that includes itself is refused.
   dir.write("lost.txt", "0 call Target SetLevel 1\n1 include nowhere.txt\n");
   dir.write("loop.txt", "0 include loop.txt\n");
+  // Includes that fan out: ten lines a file, seven files deep, would come to 10^7 commands.
+  std::string ten;
+  for (int level = 1; level <= 7; ++level) {
+    std::string lines;
+    for (int i = 0; i < 10; ++i)
+      lines += level < 7 ? "0 include f" + std::to_string(level + 1) + ".txt\n" : "0 tap Jump\n";
+    dir.write("f" + std::to_string(level) + ".txt", lines);
+  }
+  // Files that are not scripts: a pipe would be waited on, /dev/zero read until memory runs out,
+  // a file over 64 MB is no script. Nor is anything outside the script's folder one of its parts.
+  ASSERT_EQ(::mkfifo((dir.path() / "pipe.txt").c_str(), 0600), 0);
+  dir.write("pipes.txt", "0 include pipe.txt\n");
+  dir.write("huge.txt", "");
+  std::filesystem::resize_file(dir.path() / "huge.txt", std::uintmax_t{65} * 1024 * 1024);
+  skytest::TempDir outside;
+  outside.write("secret.txt", "topsecret line\n");
+  std::filesystem::create_symlink(outside.path() / "secret.txt", dir.path() / "link.txt");
+  dir.write("up.txt", "0 include ../" + outside.path().filename().string() + "/secret.txt\n");
+  dir.write("absolute.txt", "0 include " + outside.str() + "/secret.txt\n");
+  dir.write("linked.txt", "0 include link.txt\n");
+  dir.write("parts/back.txt", "0 include ../loop.txt\n");
+  dir.write("nested.txt", "0 include parts/back.txt\n");
   const std::vector<std::pair<std::string, std::string>> bad = {
       {"lost.txt", "lost.txt:2: " + dir.str() + "/nowhere.txt: cannot be read"},
-      {"loop.txt", "includes nest deeper than 8"}};
+      {"loop.txt", "includes nest deeper than 8"},
+      {"f1.txt", "f7.txt:1: the script and its includes come to more than 1000000 commands"},
+      {"pipe.txt", dir.str() + "/pipe.txt: is not a regular file"},
+      {"pipes.txt", "pipes.txt:1: " + dir.str() + "/pipe.txt: is not a regular file"},
+      {"huge.txt", "huge.txt: is 68157440 bytes; a script file is at most 64 MB"},
+      {"up.txt", "up.txt:1: '../"},
+      {"absolute.txt", "absolute.txt:1: '" + outside.str() + "/secret.txt' is not in the script's folder"},
+      {"linked.txt", "linked.txt:1: 'link.txt' leads out of the script's folder"},
+      {"nested.txt", "parts/back.txt:1: '../loop.txt' is not in the script's folder"}};
   for (const auto& [file, message] : bad) {
+    SCOPED_TRACE(file);
     try {
       script->load(dir.str() + "/" + file);
       ADD_FAILURE() << file << " accepted";
     } catch (const ScriptError& e) {
       EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).find("topsecret"), std::string::npos) << e.what();
     }
   }
+  EXPECT_THROW(script->load("/dev/zero"), ScriptError);
 }
 
 // Fields of every kind a scene file sets, to be printed.

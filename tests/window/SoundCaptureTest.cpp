@@ -1,6 +1,7 @@
 // What a player hears, captured: the game runs under a virtual display with OpenAL Soft writing
-// its mix to a wave file instead of a sound card, and a menu and a hunt must not be silent (their
-// music and the hunt's wind and birds). Skipped where xvfb-run is not installed.
+// its mix to a wave file instead of a sound card. Menus and hunts must not be silent (their music,
+// the hunt's wind and birds), and must be silent from their first frame when the player switched
+// the sound off in an earlier run. Skipped where xvfb-run is not installed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -69,6 +70,26 @@ Loudness measure(const std::string& path) {
   return l;
 }
 
+bool have(const char* tool) {
+  return std::system((std::string("command -v ") + tool + " > /dev/null 2>&1").c_str()) == 0;
+}
+
+// Serialises the virtual displays of the checks that run the game in a window.
+class DisplayLock {
+ public:
+  DisplayLock() : fd_(open("/tmp/skyhunt-xvfb.lock", O_CREAT | O_RDWR, 0666)) {
+    if (fd_ >= 0) flock(fd_, LOCK_EX);
+  }
+  ~DisplayLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  DisplayLock(const DisplayLock&) = delete;
+  DisplayLock& operator=(const DisplayLock&) = delete;
+
+ private:
+  int fd_;
+};
+
 // Runs the game for a few seconds with its mix going to `wav`.
 Loudness capture(const skytest::TempDir& dir, const std::string& args) {
   const std::string wav = dir.str() + "/mix.wav", conf = dir.str() + "/alsoft.conf";
@@ -77,27 +98,107 @@ Loudness capture(const skytest::TempDir& dir, const std::string& args) {
   setenv("ALSOFT_DRIVERS", "wave", 1);
   const std::string command = std::string("xvfb-run -a -s '-screen 0 1280x720x24' '") + SKYHUNT_GAME_BINARY +
                               "' --seconds 4 --data-dir '" + dir.str() + "/data' " + args + " > /dev/null 2>&1";
-  const int lock = open("/tmp/skyhunt-xvfb.lock", O_CREAT | O_RDWR, 0666);
-  if (lock >= 0) flock(lock, LOCK_EX);
-  const int status = std::system(command.c_str());
-  if (lock >= 0) close(lock);
+  int status = 0;
+  {
+    DisplayLock lock;
+    status = std::system(command.c_str());
+  }
   unsetenv("ALSOFT_CONF");
   unsetenv("ALSOFT_DRIVERS");
   EXPECT_EQ(status, 0) << command;
   return measure(wav);
 }
 
-bool haveXvfb() { return std::system("command -v xvfb-run > /dev/null 2>&1") == 0; }
+// A slider dragged by the pointer all the way to its left end (window pixels at 1280x720).
+struct Drag {
+  int x, y;
+};
+
+// An earlier run on the same data folder: `presses` (a script) played from `scene`, headless, or in
+// a 1280x720 window under a virtual display when the pointer drags sliders there. What the player
+// switched is what the captured run finds stored.
+void earlierRun(const skytest::TempDir& dir, const std::string& scene, const std::string& presses,
+                const std::vector<Drag>& drags) {
+  dir.write("presses.txt", presses);
+  const std::string game = std::string("'") + SKYHUNT_GAME_BINARY + "' --data-dir '" + dir.str() + "/data' --scene " +
+                           scene + " --script '" + dir.str() + "/presses.txt'";
+  if (drags.empty()) {
+    const std::string command = game + " --headless --seconds 3 > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    return;
+  }
+  // The script opens the screen within its first second; the pointer comes once it is up.
+  std::string sh = game + " --size 1280x720 --seconds 8 > /dev/null 2>&1 &\nsleep 4\n";
+  for (const Drag& d : drags) {
+    const std::string y = " " + std::to_string(d.y);
+    sh += "xdotool mousemove " + std::to_string(d.x) + y + " mousedown 1 mousemove " + std::to_string(d.x - 40) + y +
+          " sleep 0.2 mousemove " + std::to_string(d.x - 300) + y + " sleep 0.2 mouseup 1\nsleep 0.3\n";
+  }
+  sh += "wait\n";
+  dir.write("drags.sh", sh);
+  const std::string command = "xvfb-run -a -s '-screen 0 1280x720x24' sh '" + dir.str() + "/drags.sh' > /dev/null 2>&1";
+  DisplayLock lock;
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// The bird-line save's entry `key` as `skyhunt save show` lists it ("MUSIC\tSystem.Single\t0").
+std::string savedEntry(const skytest::TempDir& dir, const std::string& key) {
+  const std::string command =
+      std::string("'") + SKYHUNT_GAME_BINARY + "' save show --data-dir '" + dir.str() + "/data' 2>/dev/null";
+  FILE* out = popen(command.c_str(), "r");
+  if (!out) return "";
+  std::string found;
+  char line[256];
+  while (fgets(line, sizeof line, out))
+    if (std::string(line).rfind(key + "\t", 0) == 0) found = line;
+  pclose(out);
+  if (!found.empty() && found.back() == '\n') found.pop_back();
+  return found;
+}
 
 TEST(SoundCapture, AMenuAndAHuntAreNotSilent) {
-  if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
-  for (const char* args : {"--scene DemoMenus", "--hunt 1:3:0"}) {
+  if (!have("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+  for (const char* args : {"--scene DemoMenus", "--hunt 1:3:0", "--scene Menu", "--scene ClassicHunt"}) {
     SCOPED_TRACE(args);
     skytest::TempDir dir;
     const Loudness l = capture(dir, args);
     EXPECT_GT(l.seconds, 3.0);
     EXPECT_GT(l.rms, 0.01);  // music at full volume is far louder than this
     EXPECT_LE(l.peak, 1.0);  // and never clips
+  }
+}
+
+struct SwitchedOff {
+  const char* name;
+  const char* scene;        // where the earlier run switched the sound off
+  const char* presses;      // what the player pressed there
+  std::vector<Drag> drags;  // and dragged
+  const char* args;         // the run that is heard
+};
+
+TEST(SoundCapture, SoundSwitchedOffInAnEarlierRunIsSilentFromTheFirstFrame) {
+  if (!have("xvfb-run") || !have("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+  // The classic menu's switches are its MusicOn and SoundOn buttons (pressed: off). The bird line's
+  // volumes are the MUSIC and SOUND sliders of the settings screen, opened from its settings menu.
+  const char* const classicMusicOff = "0.4 press MusicOn\n0.8 end\n";
+  const char* const classicBothOff = "0.4 press MusicOn\n0.5 press SoundOn\n0.8 end\n";
+  const char* const birdSettings = "0.5 press Settings\n1.0 press MoreSettings\n";
+  const SwitchedOff cases[] = {
+      {"classic menu, music off", "Menu", classicMusicOff, {}, "--scene Menu"},
+      {"classic hunt, music and sound off", "Menu", classicBothOff, {}, "--scene ClassicHunt"},
+      {"bird hunt, both volumes at 0", "MainMenu", birdSettings, {{500, 140}, {500, 196}}, "--hunt 1:3:0"},
+  };
+  for (const SwitchedOff& c : cases) {
+    SCOPED_TRACE(c.name);
+    skytest::TempDir dir;
+    earlierRun(dir, c.scene, c.presses, c.drags);
+    if (!c.drags.empty()) {
+      ASSERT_EQ(savedEntry(dir, "MUSIC"), "MUSIC\tSystem.Single\t0") << "the drag did not reach the slider";
+      ASSERT_EQ(savedEntry(dir, "SOUND"), "SOUND\tSystem.Single\t0") << "the drag did not reach the slider";
+    }
+    const Loudness l = capture(dir, c.args);
+    EXPECT_GT(l.seconds, 3.0);
+    EXPECT_LT(l.peak, 1e-4);  // not a moment of music or wind while the scene starts
   }
 }
 

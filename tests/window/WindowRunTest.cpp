@@ -146,10 +146,12 @@ TEST_F(WindowRun, TheSameSeedRepeatsARunAndAnotherChangesWhatIsRandom) {
   EXPECT_FALSE(picture(2, "seed2.png") == first);
 }
 
+// Refused before the run, as a bad option is, rather than lost at its end.
 TEST_F(WindowRun, AScreenshotThatCannotBeWrittenFailsNamingTheFile) {
   const std::string path = shot("no-such-folder/out.png");
   const GameRun run = runGame(base() + " --scene RenderDemo --screenshot '" + path + "' --frames 2");
-  EXPECT_EQ(run.code, 1) << run.output;
+  EXPECT_EQ(run.code, 2) << run.output;
+  EXPECT_EQ(run.output.find("[scene]"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find(path), std::string::npos) << run.output;
 }
 

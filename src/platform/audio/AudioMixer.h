@@ -47,7 +47,8 @@ class AudioMixer {
   virtual std::string_view backendName() const = 0;
 
   // Starts `clip` from its beginning; volume 0..1, pitch scales speed and duration. Empty id for
-  // no clip, an empty clip, or when every voice is busy with a loop.
+  // no clip, an empty clip, or when every voice is busy with a loop. A device first sounds it at
+  // the next update(), with the volume it has by then.
   VoiceId play(ClipRef clip, float volume = 1.0f, float pitch = 1.0f, bool loop = false);
   // Ends the voice now (its id goes stale).
   void stop(VoiceId id);

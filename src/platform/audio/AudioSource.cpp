@@ -42,14 +42,21 @@ AudioMixer& audioMixer() {
   return *mixerSlot();
 }
 
-void AudioSource::onShow() {
-  if (startOnShow) Play();
+// A source that starts on its own waits for its first late step: by then the settings that act
+// on it (volumes, mutes, switches) have had their first frame and this frame's step.
+void AudioSource::onShow() { playDue_ = startOnShow; }
+
+void AudioSource::onHide() {
+  playDue_ = false;
+  Stop();
+}
+void AudioSource::onDestroy() {
+  playDue_ = false;
+  Stop();
 }
 
-void AudioSource::onHide() { Stop(); }
-void AudioSource::onDestroy() { Stop(); }
-
 void AudioSource::onLateStep() {
+  if (playDue_) Play();
   if (!voice_) return;
   AudioMixer& m = audioMixer();
   if (m.state(voice_) == VoiceState::Stopped) {
@@ -80,6 +87,7 @@ void AudioSource::apply() {
 
 void AudioSource::Play() {
   if (!isLive()) return;
+  playDue_ = false;
   AudioMixer& m = audioMixer();
   m.stop(voice_);
   voice_ = m.play(SoundLibrary::instance().get(clip), mute ? 0.0f : volume, pitch, loop);

@@ -17,8 +17,8 @@ class AudioSource : public Component {
   float pitch = 1.0f;
   bool loop = false;
   bool mute = false;
-  bool startOnShow = false;
-  bool spatial = false;  // heard from the object's place instead of evenly
+  bool startOnShow = false;  // plays each time it is shown, from its next late step
+  bool spatial = false;      // heard from the object's place instead of evenly
 
   void onShow() override;
   void onHide() override;
@@ -42,6 +42,7 @@ class AudioSource : public Component {
  private:
   void apply();
   VoiceId voice_{};
+  bool playDue_ = false;  // shown with startOnShow: plays at its next late step
   float appliedVolume_ = -1, appliedPitch_ = -1;
   bool appliedLoop_ = false, appliedMute_ = false;
 };

@@ -14,6 +14,9 @@ struct OpenALAudio::Device {
   ALCcontext* context = nullptr;
   std::string name;
   std::vector<ALuint> sources;  // one per voice slot
+  // Voices started during this frame, not yet heard: they sound from the end of the frame, with
+  // the volume the frame's settings left them (a muted source never plays a moment too loud).
+  std::vector<bool> startDue;
 
   struct Buffer {
     std::weak_ptr<const SoundClip> clip;
@@ -120,6 +123,7 @@ std::unique_ptr<OpenALAudio> OpenALAudio::open(std::string* whyNot) {
     dev->sources.push_back(s);
   }
   if (dev->sources.empty()) return fail("the sound device offers no voices");
+  dev->startDue.assign(dev->sources.size(), false);
   alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
   return std::unique_ptr<OpenALAudio>(new OpenALAudio(std::move(dev)));
 }
@@ -154,11 +158,12 @@ void OpenALAudio::onStart(int slot, const Voice& v) {
   alSourceStop(s);
   alSourcei(s, AL_BUFFER, static_cast<ALint>(device_->bufferFor(v.clip)));
   applyVoice(s, v.volume, v.pitch, v.loop, v.placed, v.place);
-  alSourcePlay(s);
+  device_->startDue[slot] = true;
 }
 
 void OpenALAudio::onStop(int slot) {
   device_->use();
+  device_->startDue[slot] = false;
   ALuint s = device_->sources[slot];
   alSourceStop(s);
   alSourcei(s, AL_BUFFER, 0);
@@ -170,6 +175,7 @@ void OpenALAudio::onPause(int slot) {
 }
 
 void OpenALAudio::onResume(int slot) {
+  if (device_->startDue[slot]) return;  // never heard yet: it starts at the end of the frame
   device_->use();
   alSourcePlay(device_->sources[slot]);
 }
@@ -199,7 +205,7 @@ void OpenALAudio::onSuspend(bool suspended) {
   device_->use();
   const auto& vs = voices();
   for (std::size_t i = 0; i < vs.size(); ++i) {
-    if (!vs[i].active || vs[i].paused) continue;
+    if (!vs[i].active || vs[i].paused || device_->startDue[i]) continue;
     if (suspended) {
       alSourcePause(device_->sources[i]);
     } else {
@@ -210,6 +216,14 @@ void OpenALAudio::onSuspend(bool suspended) {
 
 void OpenALAudio::onUpdate() {
   device_->use();
+  if (!suspended()) {
+    const auto& vs = voices();
+    for (std::size_t i = 0; i < vs.size(); ++i) {
+      if (!device_->startDue[i] || !vs[i].active || vs[i].paused) continue;
+      device_->startDue[i] = false;
+      alSourcePlay(device_->sources[i]);
+    }
+  }
   device_->pruneBuffers();
 }
 

@@ -72,6 +72,9 @@ class Device {
   const std::vector<std::string>& openedURLs() const { return opened_; }
   // The window build hands addresses to the browser; a headless run only records and logs them.
   void setLaunchBrowser(bool on) { launchBrowser_ = on; }
+  // Whether `url` is a well-formed http or https address: a host name or a bracketed IPv6
+  // address, a port from 1 to 65535 if any, and a path, query and fragment of address
+  // characters (no blanks, controls, quotes, angle brackets, braces, '|', '`' or backslash).
   static bool isSafeWebAddress(std::string_view url);
 
   // ---- vibration (a phone's motor, a controller's rumble) ----
@@ -108,10 +111,13 @@ class Device {
   bool quitRequested_ = false;
 };
 
-// Seedable random numbers, shared by the whole game.
+// Seedable random numbers, shared by the whole game. Until seeded they start from freshSeed(),
+// so two starts of the game draw differently; a seed repeats a run.
 class Random {
  public:
   static void seed(std::uint64_t s);
+  // A seed from the clock and the process, different at every start.
+  static std::uint64_t freshSeed();
   // Uniform float in [min, max] (both ends included).
   static float range(float min, float max);
   // Uniform int in [min, max) (max excluded); min when the range is empty.

@@ -26,6 +26,10 @@ class Log {
   static void setQuiet(bool quiet);
 };
 
+// `text` with its control bytes written out (\n, \r, \t, \xNN for the others, and \\ for a
+// backslash), so that it stays on one line and a terminal shows it rather than acting on it.
+std::string escapeControlBytes(std::string_view text);
+
 // Records every line written while it lives (tests read the log through it).
 class LogCapture {
  public:

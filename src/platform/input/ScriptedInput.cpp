@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <system_error>
 
 #include "platform/core/Registry.h"
+#include "platform/device/DataDir.h"
 #include "platform/device/Device.h"
 #include "platform/device/Log.h"
 #include "platform/files/GameFiles.h"
@@ -196,6 +198,15 @@ std::vector<ScriptCommand> parseScript(std::string_view text, const std::string&
       need(3, "now YYYY-MM-DDTHH:MM:SS");
       c.kind = ScriptCommand::Kind::Now;
       if (!parseLocalMoment(w[2], c.moment)) fail("'" + w[2] + "' is not a local date and time YYYY-MM-DDTHH:MM:SS");
+    } else if (verb == "seed") {
+      need(3, "seed <whole number>");
+      c.kind = ScriptCommand::Kind::Seed;
+      const std::string& v = w[2];
+      const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), c.seed);
+      if (ec != std::errc() || end != v.data() + v.size())
+        fail("'" + v + "' is not a seed (a whole number, 0 or more)");
+      // The random numbers start from it before the first scene loads.
+      if (c.time != 0) fail("'seed' is written at time 0: it is the seed the run starts from");
     } else if (verb == "end") {
       need(2, "end");
       c.kind = ScriptCommand::Kind::End;
@@ -209,7 +220,7 @@ std::vector<ScriptCommand> parseScript(std::string_view text, const std::string&
       c.name = w[2];
     } else {
       fail("unknown command '" + verb +
-           "' (press, down, up, axis, hold, release, tap, key, look, call, print, now, loadout, include, end)");
+           "' (press, down, up, axis, hold, release, tap, key, look, call, print, now, seed, loadout, include, end)");
     }
     std::string shown;
     for (std::size_t i = 1; i < w.size(); ++i) {
@@ -226,39 +237,92 @@ namespace {
 
 // Scripts may include each other; deeper than this is a loop.
 constexpr int kMaxIncludeDepth = 8;
+// A script is a text file of commands: a day of recorded play is far below this.
+constexpr std::uintmax_t kMaxScriptBytes = std::uintmax_t{64} * 1024 * 1024;
 
 std::string readScriptFile(const std::string& path) {
-  // A folder would read as an empty script with no commands.
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) throw ScriptError(printable(path) + ": is a folder, not a script file");
   // Scripted runs that ship with the game are read where the scenes are (a folder, or the copy built in).
+  if (!GameFiles::isEmbedded(path)) {
+    // A folder would read as an empty script with no commands; a pipe or a device (/dev/zero)
+    // would be read until memory runs out, or waited on forever.
+    std::error_code ec;
+    const std::filesystem::file_status st = std::filesystem::status(path, ec);
+    if (std::filesystem::is_directory(st)) throw ScriptError(printable(path) + ": is a folder, not a script file");
+    if (std::filesystem::exists(st)) {
+      if (!std::filesystem::is_regular_file(st))
+        throw ScriptError(printable(path) + ": is not a regular file, not a script file");
+      std::string text, error;
+      if (const std::uintmax_t size = std::filesystem::file_size(path, ec); !ec && size > kMaxScriptBytes)
+        throw ScriptError(printable(path) + ": is " + std::to_string(size) + " bytes; a script file is at most 64 MB");
+      // Read so that a file swapped for a pipe meanwhile is refused rather than waited on.
+      if (readWholeFile(path, text, &error, kMaxScriptBytes) == FileRead::Ok) return text;
+      if (!error.empty()) throw ScriptError(printable(path) + ": cannot be read (" + error + ")");
+    }
+  }
   const std::optional<std::string> text = GameFiles::read(path);
   if (!text) throw ScriptError(printable(path) + ": cannot be read");
   return *text;
 }
 
-// An included file is named from the folder of the script that includes it.
-std::string besideScript(const std::string& script, const std::string& name) {
-  if (name.starts_with('/') || GameFiles::isEmbedded(name)) return name;
-  const std::size_t slash = script.rfind('/');
-  return slash == std::string::npos ? name : script.substr(0, slash + 1) + name;
+// Whether `inner` lies in the folder `outer` or below it (both already made absolute).
+bool withinFolder(const std::filesystem::path& outer, const std::filesystem::path& inner) {
+  auto o = outer.begin(), i = inner.begin();
+  for (; o != outer.end() && !o->empty(); ++o, ++i)
+    if (i == inner.end() || *o != *i) return false;
+  return true;
 }
 
+// An included file is named from the folder of the script that includes it, and lies in that
+// folder or below it: an include never reads a file that is not one of the script's own.
+std::string besideScript(const std::string& script, const std::string& name) {
+  const std::filesystem::path relative(name);
+  bool leaves = name.empty() || relative.is_absolute() || GameFiles::isEmbedded(name);
+  for (const std::filesystem::path& part : relative)
+    if (part == "..") leaves = true;
+  if (leaves)
+    throw ScriptError("'" + printable(name) +
+                      "' is not in the script's folder (an include names a file beside the script or below it)");
+  const std::size_t slash = script.rfind('/');
+  const std::string path = slash == std::string::npos ? name : script.substr(0, slash + 1) + name;
+  if (GameFiles::isEmbedded(path)) return path;
+  // A link inside the folder may still lead out of it.
+  std::error_code ec;
+  const std::filesystem::path folder =
+      std::filesystem::weakly_canonical(slash == std::string::npos ? "." : script.substr(0, slash + 1), ec);
+  const std::filesystem::path target = std::filesystem::weakly_canonical(path, ec);
+  if (!ec && !folder.empty() && !withinFolder(folder, target))
+    throw ScriptError("'" + printable(name) + "' leads out of the script's folder (through a link)");
+  return path;
+}
+
+// What one load of a script reads: each file once, and no more commands than kMaxScriptCommands
+// in all, so that includes fanning out cannot grow without bound.
+struct Expansion {
+  std::map<std::string, std::vector<ScriptCommand>> files;
+  std::size_t commands = 0;
+};
+
 // Puts each included file's commands in place of its `include`, timed from the include's time.
-std::vector<ScriptCommand> expandIncludes(std::vector<ScriptCommand> commands, const std::string& file, int depth) {
+std::vector<ScriptCommand> expandIncludes(std::vector<ScriptCommand> commands, const std::string& file, int depth,
+                                          Expansion& x) {
   std::vector<ScriptCommand> out;
   for (ScriptCommand& c : commands) {
+    const std::string where = printable(file + ":" + std::to_string(c.line) + ": ");
     if (c.kind != ScriptCommand::Kind::Include) {
+      if (++x.commands > kMaxScriptCommands)
+        throw ScriptError(where + "the script and its includes come to more than " +
+                          std::to_string(kMaxScriptCommands) + " commands");
       out.push_back(std::move(c));
       continue;
     }
-    const std::string where = printable(file + ":" + std::to_string(c.line) + ": ");
     if (depth >= kMaxIncludeDepth)
       throw ScriptError(where + "includes nest deeper than " + std::to_string(kMaxIncludeDepth) + " (a loop?)");
-    const std::string path = besideScript(file, c.name);
     std::vector<ScriptCommand> inner;
     try {
-      inner = expandIncludes(parseScript(readScriptFile(path), path), path, depth + 1);
+      const std::string path = besideScript(file, c.name);
+      auto known = x.files.find(path);
+      if (known == x.files.end()) known = x.files.emplace(path, parseScript(readScriptFile(path), path)).first;
+      inner = expandIncludes(known->second, path, depth + 1, x);
     } catch (const ScriptError& e) {
       throw ScriptError(where + e.what());
     }
@@ -278,7 +342,8 @@ std::vector<ScriptCommand> expandIncludes(std::vector<ScriptCommand> commands, c
 void ScriptedInput::load(const std::string& path) { loadText(readScriptFile(path), path); }
 
 void ScriptedInput::loadText(std::string_view text, const std::string& file) {
-  commands_ = expandIncludes(parseScript(text, file), file, 0);
+  Expansion expansion;
+  commands_ = expandIncludes(parseScript(text, file), file, 0, expansion);
   next_ = 0;
 }
 
@@ -333,10 +398,32 @@ std::optional<long long> ScriptedInput::startMoment() const {
   return std::nullopt;
 }
 
+std::optional<std::uint64_t> ScriptedInput::startSeed() const {
+  std::optional<std::uint64_t> seed;
+  for (const ScriptCommand& c : commands_) {
+    if (c.time > 0) break;
+    if (c.kind == ScriptCommand::Kind::Seed) seed = c.seed;
+  }
+  return seed;
+}
+
 bool ScriptedInput::record(const std::string& path, const std::string& header) {
   auto out = std::make_unique<std::ofstream>(path, std::ios::trunc);
   if (!*out) return false;
-  *out << "# " << header << "\n";
+  // Every line of the header is a comment, whatever the command line held: a line break or a
+  // carriage return inside an argument must not start a command of the replay.
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t lineEnd = header.find('\n', from);
+    // (The command line comes with its control bytes written out already; what else came raw is.)
+    std::string line;
+    for (const char c : std::string_view(header).substr(from, lineEnd - from))
+      line += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? escapeControlBytes(std::string_view(&c, 1))
+                                                                : std::string(1, c);
+    *out << (line.starts_with('#') ? "" : "# ") << line << "\n";
+    if (lineEnd == std::string::npos) break;
+    from = lineEnd + 1;
+  }
   out->flush();
   record_ = std::move(out);
   return true;
@@ -447,6 +534,9 @@ void ScriptedInput::apply(const ScriptCommand& c) {
       break;
     case ScriptCommand::Kind::Now:
       Clock::runFrom(c.moment, r.time().realTime);
+      break;
+    case ScriptCommand::Kind::Seed:
+      // Taken when the run starts (startSeed); here it is only logged and recorded.
       break;
     case ScriptCommand::Kind::End:
       ended_ = true;

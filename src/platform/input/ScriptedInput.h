@@ -24,6 +24,8 @@
 //   5.0  print TimeLabel         # log the label's text: print: TimeLabel = "00:55"
 //   5.0  print GameMaster GameMaster.currentGameTime   # log a field: print: ... = 55
 //   0    now 2026-12-25T19:30:00  # the local date and time the run sees from here on
+//   0    seed 8127                # the run's random numbers start from this seed (time 0 only;
+//                                # --seed overrides it)
 //   0    loadout AK47 Pistol     # the guns the next hunt hands out (the first one in hand)
 //   3.0  include menu_part.txt   # play that file's commands timed from 3.0 s on (its times
 //                                # count from here; the name is read beside this script)
@@ -31,6 +33,7 @@
 //
 // Control names are those of the touch-control layer (Controls.h); the others are checked when
 // the command runs. Each command that runs logs one line "script: <command>".
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -52,7 +55,24 @@ class ScriptError : public std::runtime_error {
 };
 
 struct ScriptCommand {
-  enum class Kind { Press, Down, Up, Axis, Hold, Release, Tap, Key, Look, Call, Print, Now, Loadout, Include, End };
+  enum class Kind {
+    Press,
+    Down,
+    Up,
+    Axis,
+    Hold,
+    Release,
+    Tap,
+    Key,
+    Look,
+    Call,
+    Print,
+    Now,
+    Seed,
+    Loadout,
+    Include,
+    End
+  };
   double time = 0;
   int line = 0;
   Kind kind = Kind::Press;
@@ -62,9 +82,14 @@ struct ScriptCommand {
   float x = 0, y = 0;             // axis value; look
   int code = 0;                   // key
   long long moment = 0;           // now: seconds since the epoch
+  std::uint64_t seed = 0;         // seed
   std::vector<std::string> guns;  // loadout
   std::string text;               // the command as logged
 };
+
+// The most commands a script may come to with everything it includes: over four hours of the
+// densest recording (the bot's, about 64 commands a second), about 450 MB in memory.
+inline constexpr std::size_t kMaxScriptCommands = 1'000'000;
 
 // Reads a script; throws ScriptError naming `file` and the line.
 std::vector<ScriptCommand> parseScript(std::string_view text, const std::string& file = "<script>");
@@ -95,9 +120,12 @@ class ScriptedInput : public Subsystem {
   std::function<void(const std::vector<std::string>& guns)> onLoadout;
   // The moment of a `now` command at time 0: the local date and time the run starts at.
   std::optional<long long> startMoment() const;
+  // The seed of a `seed` command (the last one, at time 0): the seed the run starts from.
+  std::optional<std::uint64_t> startSeed() const;
 
   // Writes every command that runs from here on into `path`, timed by the frame it ran in, so
-  // that playing the file gives the same run. The header names how the run was started.
+  // that playing the file gives the same run. The header names how the run was started; each of
+  // its lines is written as a comment, control bytes escaped.
   // Returns false when the file cannot be written.
   bool record(const std::string& path, const std::string& header);
   // Writes one command that came from elsewhere (the window's devices) at the frame's time.

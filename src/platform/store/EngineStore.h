@@ -3,6 +3,7 @@
 // folder. Every change is written at once, so progress survives the app being killed.
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -16,6 +17,16 @@ class EngineStore {
   static constexpr std::string_view kFileName = "prefs.json";
   static constexpr std::string_view kDamagedSuffix = kDamagedFileSuffix;
 
+  // What a file holds, for support checks.
+  struct Report {
+    std::string path;
+    bool exists = false;    // false: no settings yet
+    std::string readError;  // set when the file exists but could not be read
+    std::string problem;    // what does not read (or is stored twice), empty when the file is sound
+    std::size_t keys = 0;   // values that read
+    bool sound() const { return readError.empty() && problem.empty(); }
+  };
+
   // A store backed by the file at `path`, read now (a missing file is an empty store).
   explicit EngineStore(std::string path);
   EngineStore(const EngineStore&) = delete;
@@ -25,6 +36,8 @@ class EngineStore {
   static EngineStore& shared();
   // Drops the game's store; the next shared() reads the file again (a restart, in tests).
   static void resetShared();
+  // Reads the file at `path` and says whether it is sound; logs nothing, writes nothing.
+  static Report inspect(const std::string& path);
 
   // The int under `key`, else `def` (absent, or holding a string).
   std::int32_t getInt(std::string_view key, std::int32_t def = 0) const;
@@ -46,14 +59,26 @@ class EngineStore {
 
  private:
   using Value = std::variant<std::int32_t, std::string>;
+  struct Parsed;
 
+  static Parsed parseText(const std::string& bytes);
   void load();
   void keepDamagedCopy();
+  // A key of the file read as the other kind than it holds: the file is damaged.
+  void noteWrongKind(std::string_view key, const char* holds, const char* wanted) const;
 
   std::string path_;
   std::map<std::string, Value, std::less<>> values_;
+  // The text a flush writes for the values now.
+  std::string serialize() const;
+
+  // Keys as the file gave them, neither set nor found read as the other kind since.
+  mutable std::set<std::string, std::less<>> fromFile_;
   bool changed_ = false;
-  DamagedCopy damaged_;
+  mutable DamagedCopy damaged_;
+  // The file as read, until the first save replaces it (the copy kept of a file found damaged
+  // only when a value is read as the other kind).
+  mutable std::string fileBytes_;
 };
 
 }  // namespace sky

@@ -263,6 +263,8 @@ void FastStore::readText(std::string bytes) {
   index_.reserve(expected);
   std::size_t bad = 0;
   std::string firstProblem;
+  std::size_t repeated = 0;
+  std::string firstRepeated;
   splitEntries(bytes, [&](std::size_t number, std::vector<std::string>& fields) {
     std::string problem = shapeProblem(fields);
     Value v;
@@ -271,6 +273,9 @@ void FastStore::readText(std::string bytes) {
       if (bad++ == 0) firstProblem = "entry " + std::to_string(number) + " " + problem;
       return;
     }
+    // A key stored twice: the later entry wins, and the file that holds the other value is kept.
+    if (const Slot* before = find(fields[0]); before && before->fromFile && repeated++ == 0)
+      firstRepeated = excerpt(fields[0]) + " again in entry " + std::to_string(number);
     Slot& s = slotFor(fields[0]);
     s.fromFile = true;
     s.type = v.type;
@@ -288,11 +293,19 @@ void FastStore::readText(std::string bytes) {
       s.foreignType = std::move(fields[2]);
     }
   });
+  if (repeated > 0)
+    Log::warning("Store file " + path_ +
+                 " is damaged: " + (repeated == 1 ? std::string("a key is") : std::to_string(repeated) + " keys are") +
+                 " stored more than once (first: " + firstRepeated +
+                 "); the game reads the later value, the file is copied to " + path_ + std::string(kDamagedSuffix) +
+                 " before the next save");
   if (bad > 0) {
     Log::warning("Store file " + path_ + " is damaged: " + std::to_string(bad) +
                  " unreadable entries (first: " + firstProblem + "); kept " + std::to_string(slots_.size()) +
                  " readable entries, the file is copied to " + path_ + std::string(kDamagedSuffix) +
                  " before the next save");
+  }
+  if (bad > 0 || repeated > 0) {
     damaged_.bytes = std::move(bytes);
     damaged_.bytesPending = true;
     return;
@@ -443,11 +456,14 @@ std::string FastStore::serialize() const {
 
 bool FastStore::writeFile(std::string_view bytes, std::string* error) const {
   if (writeFileAtomically(path_, bytes, error)) return true;
+  const int err = errno;
   // A data folder given on the command line may not exist yet.
   const std::filesystem::path folder = std::filesystem::path(path_).parent_path();
   std::error_code ec;
-  if (folder.empty() || std::filesystem::exists(folder, ec)) return false;
-  if (!std::filesystem::create_directories(folder, ec)) return false;
+  if (folder.empty() || std::filesystem::exists(folder, ec) || !std::filesystem::create_directories(folder, ec)) {
+    errno = err;
+    return false;
+  }
   return writeFileAtomically(path_, bytes, error);
 }
 
@@ -463,17 +479,22 @@ bool FastStore::flush() {
   if (damaged_.pending()) keepDamagedCopy();
   if (damaged_.pending()) {
     // The damaged file may be the only copy of the player's progress: it stays until it is kept.
+    const int err = errno;
     Log::warning("Did not save store file " + path_ +
                  ": no copy of the damaged file could be kept, so it stays in place; the values stay in "
                  "memory and the next save tries again");
+    SaveOutcome::noteFailed(path_, err);
     return false;
   }
   std::string error;
   if (!writeFile(buffer_, &error)) {
+    const int err = errno;
     Log::warning("Could not save store file " + path_ + ": " + error +
                  "; the values stay in memory and the next save tries again");
+    SaveOutcome::noteFailed(path_, err);
     return false;
   }
+  SaveOutcome::noteSaved(path_);
   changed_ = false;
   fileBytes_ = std::string();
   return true;
@@ -536,6 +557,7 @@ FastStore::Report FastStore::inspectText(std::string_view text) {
 }
 
 void FastStore::inspectInto(std::string_view bytes, Report& report) {
+  std::unordered_map<std::string, std::size_t> firstEntry;  // key, its first entry's number
   splitEntries(bytes, [&](std::size_t number, std::vector<std::string>& fields) {
     std::string problem = shapeProblem(fields);
     if (!problem.empty()) {
@@ -546,6 +568,9 @@ void FastStore::inspectInto(std::string_view bytes, Report& report) {
     problem = convert(fields[1], fields[2], v);
     if (problem.empty() && v.type == Type::Unsupported) problem = "unsupported type name " + excerpt(fields[2]);
     if (!problem.empty()) report.problems.push_back({number, std::move(problem)});
+    if (const auto [first, fresh] = firstEntry.emplace(fields[0], number); !fresh)
+      report.problems.push_back({number, excerpt(fields[0]) + " is stored again (first in entry " +
+                                             std::to_string(first->second) + "); the game reads this later value"});
     report.entries.push_back({number, std::move(fields[0]), std::move(fields[2]), std::move(fields[1])});
   });
 }
