@@ -55,8 +55,8 @@ int SoundLibrary::make(const std::vector<std::string>& names) {
   }
   // The makers are pure functions of their recipe, so they run side by side; each worker takes
   // the next clip not yet taken. Long loops come first, so no worker is left with one at the end,
-  // but at most two at a time: each is several megabytes of floats until it is made.
-  constexpr std::size_t kLoopsAtOnce = 2;
+  // but one at a time: each is megabytes of floats until it is made.
+  constexpr std::size_t kLoopsAtOnce = 1;
   std::vector<std::size_t> loops, effects;
   for (std::size_t i = 0; i < due.size(); ++i) (due[i]->loop ? loops : effects).push_back(i);
   std::vector<ClipRef> made(due.size());
