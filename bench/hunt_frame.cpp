@@ -19,11 +19,14 @@
 #include "BareSave.h"
 #include "hunt/GameMaster.h"
 #include "hunt/HuntStart.h"
+#include "platform/audio/SoundLibrary.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/SceneCache.h"
 #include "platform/core/Scenes.h"
 #include "platform/device/DataDir.h"
 #include "platform/device/Log.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/navigation/Navigation.h"
 #include "platform/store/FastStore.h"
 #include "player/GunBase.h"
 #include "player/weaponselector.h"
@@ -144,24 +147,24 @@ void BM_HuntFrameSmgHeldFire(benchmark::State& state) {
 BENCHMARK(BM_HuntFrameSmgHeldFire)->Iterations(3600)->Unit(benchmark::kMicrosecond);
 
 // A hunt played from its very first frame: level index 0 of "Testing" (four quarry) with the win
-// script's shots (scenes/scripts/hunt_win.txt), until the level is complete, five times over. The
-// percentiles take in every frame, the first and the kill frames included. A kill frame carries
+// script's shots (scenes/scripts/hunt_win.txt), until the level is complete, five times over; the
+// first round is the process's first hunt (nothing synthesised, baked or cached before it). The
+// percentiles take in every frame, the first and the kill frames included; max_without_save_ms is
+// the worst of the frames that do not save. A kill frame carries
 // the kill's save (the quarry's hit-point holder raises BirdHunted and saves; where the game does
 // not save on its own yet, the bench does it within the frame's time). The baseline beside the kill
-// frame is the bare durable save of the same bytes (write, fsync, rename, folder fsync).
+// frame is the bare durable save of the same bytes (write, fsync, rename, folder fsync), timed in
+// turn: right after each kill frame, on the same disk in the same state.
 struct PlayedHunt {
-  std::vector<double> frames, first, kills;
-  double loadMs = 0;
+  std::vector<double> frames, first, kills, others, bareInTurn, loads;
   int rounds = 0;
 
   void play() {
     sky::Log::setQuiet(true);
     const auto data = std::filesystem::temp_directory_path() / "skyhunt-bench-played";
-    // A fresh save each round; the baked navigation mesh stays, as on a player's device after the
-    // first hunt (the bench warms it with one round of its own).
+    // A fresh save each round, as on a player's first hunt.
+    std::filesystem::remove_all(data);
     std::filesystem::create_directories(data);
-    for (const auto& entry : std::filesystem::directory_iterator(data))
-      if (entry.path().filename() != "cache") std::filesystem::remove_all(entry.path());
     sky::DataDir::set(data.string());
     sky::FastStore::resetShared();
     sky::DataCentre::ResetToDefaults();
@@ -174,7 +177,9 @@ struct PlayedHunt {
     runtime->system<sky::ScriptedInput>()->load(o.scenesDir + "/scripts/hunt_win.txt");
     const auto l0 = Clock::now();
     runtime->scenes().loadNow("StillQuarry");
-    loadMs += std::chrono::duration<double, std::milli>(Clock::now() - l0).count();
+    loads.push_back(std::chrono::duration<double, std::milli>(Clock::now() - l0).count());
+    const std::string bareFolder = (data / "bare").string();
+    std::filesystem::create_directories(bareFolder);
     int quarry = -1;  // counted from the first frame on
     for (int frame = 0; frame < 60 * 30 && quarry != 0; ++frame) {
       const int hunted = sky::DataCentre::BirdHunted;
@@ -188,7 +193,17 @@ struct PlayedHunt {
       const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
       frames.push_back(ms);
       if (frame == 0) first.push_back(ms);
-      if (quarry > left) kills.push_back(ms);
+      if (quarry > left) {
+        kills.push_back(ms);
+        sky::FastStore memory;
+        sky::DataCentre::SaveTo(memory);
+        const std::string bytes = memory.serialize();
+        const auto b0 = Clock::now();
+        baresave::replace(bareFolder, bareFolder + "/a.bin", bytes, true);
+        bareInTurn.push_back(std::chrono::duration<double, std::milli>(Clock::now() - b0).count());
+      } else {
+        others.push_back(ms);
+      }
       quarry = left;
     }
     runtime.reset();
@@ -196,26 +211,7 @@ struct PlayedHunt {
   }
 };
 
-// The bare durable save of the game's save bytes, in ms (median of 50).
-double bareDurableSaveMs() {
-  const auto dir = std::filesystem::temp_directory_path() / "skyhunt-bench-bare";
-  std::filesystem::create_directories(dir);
-  sky::FastStore memory;
-  sky::DataCentre::SaveTo(memory);
-  const std::string bytes = memory.serialize();
-  std::vector<double> ms;
-  for (int i = 0; i < 50; ++i) {
-    const auto t0 = Clock::now();
-    baresave::replace(dir.string(), (dir / "a.bin").string(), bytes, true);
-    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-  }
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
-  return percentile(ms, 0.5);
-}
-
 void BM_HuntPlayedFromTheFirstFrame(benchmark::State& state) {
-  PlayedHunt().play();  // bakes the navigation mesh once
   PlayedHunt hunt;
   for (auto _ : state) hunt.play();
   if (hunt.kills.size() != 4u * static_cast<std::size_t>(hunt.rounds)) {
@@ -225,17 +221,77 @@ void BM_HuntPlayedFromTheFirstFrame(benchmark::State& state) {
     return;
   }
   state.counters["frames"] = static_cast<double>(hunt.frames.size());
-  state.counters["load_ms"] = hunt.loadMs / hunt.rounds;
+  state.counters["first_load_ms"] = hunt.loads.front();
+  state.counters["load_ms"] = percentile(hunt.loads, 0.5);
   state.counters["first_frame_ms"] = percentile(hunt.first, 0.5);
   state.counters["first_frame_max_ms"] = *std::max_element(hunt.first.begin(), hunt.first.end());
   state.counters["kill_frame_ms"] = percentile(hunt.kills, 0.5);
   state.counters["kill_frame_max_ms"] = *std::max_element(hunt.kills.begin(), hunt.kills.end());
-  state.counters["bare_durable_save_ms"] = bareDurableSaveMs();
+  state.counters["bare_durable_save_ms"] = percentile(hunt.bareInTurn, 0.5);
+  state.counters["bare_durable_save_max_ms"] = *std::max_element(hunt.bareInTurn.begin(), hunt.bareInTurn.end());
   state.counters["median_ms"] = percentile(hunt.frames, 0.5);
   state.counters["p99_ms"] = percentile(hunt.frames, 0.99);
   state.counters["max_ms"] = *std::max_element(hunt.frames.begin(), hunt.frames.end());
+  state.counters["max_without_save_ms"] = *std::max_element(hunt.others.begin(), hunt.others.end());
 }
 BENCHMARK(BM_HuntPlayedFromTheFirstFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Loading the hunt of each environment (1 "Testing", 2 "ForestEnv02", 3 "ForestEnv03", level index
+// 0) as on a fresh device, with nothing synthesised, parsed, cached or baked before (first_ms), and
+// again with all of that kept from the first (again_ms), five times each; over_ms is the difference
+// of the medians. The navigation mesh comes with the game; bake_ms is what baking it at load takes
+// (the fresh device before the meshes were built into the game).
+void BM_HuntLoad(benchmark::State& state) {
+  sky::Log::setQuiet(true);
+  const int env = static_cast<int>(state.range(0));
+  const auto root = std::filesystem::temp_directory_path() / "skyhunt-bench-load";
+  sky::RuntimeOptions o;
+  o.headless = true;
+  o.scenesDir = std::string(SKYHUNT_SOURCE_DIR) + "/scenes";
+  std::vector<double> first, again, bake;
+  auto load = [&] {
+    sky::FastStore::resetShared();
+    sky::DataCentre::ResetToDefaults();
+    auto runtime = std::make_unique<sky::Runtime>(o);
+    const std::string scene = sky::prepareHunt({env, 1, 0});
+    const auto t0 = Clock::now();
+    runtime->scenes().loadNow(scene);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    return std::make_pair(ms, std::move(runtime));
+  };
+  for (auto _ : state) {
+    for (int round = 0; round < 5; ++round) {
+      std::filesystem::remove_all(root);
+      std::filesystem::create_directories(root / "data");
+      sky::DataDir::set((root / "data").string());
+      sky::SceneCache::setFolder((root / "scenes").string());
+      sky::SoundLibrary::instance().dropUnused();
+      first.push_back(load().first);
+      auto [ms, runtime] = load();
+      again.push_back(ms);
+      if (round == 0) {
+        // The same ground baked where it stands, as ground the game does not know is.
+        auto* ground = runtime->findFirst<sky::NavigationGround>();
+        if (!ground) {
+          state.SkipWithError("the hunt has no navigation ground");
+          return;
+        }
+        ground->useCache = false;
+        const auto b0 = Clock::now();
+        runtime->system<sky::NavigationSystem>()->build();
+        bake.push_back(std::chrono::duration<double, std::milli>(Clock::now() - b0).count());
+      }
+    }
+  }
+  std::filesystem::remove_all(root);
+  sky::SceneCache::setFolder(std::string());
+  state.counters["first_ms"] = percentile(first, 0.5);
+  state.counters["again_ms"] = percentile(again, 0.5);
+  state.counters["over_ms"] = percentile(first, 0.5) - percentile(again, 0.5);
+  state.counters["first_max_ms"] = *std::max_element(first.begin(), first.end());
+  state.counters["bake_ms"] = bake.empty() ? 0 : bake.front();
+}
+BENCHMARK(BM_HuntLoad)->Arg(1)->Arg(2)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The first frame of a freshly loaded hunt alone (every quarry, gun and display starting up), over
 // many loads; the load itself is not timed.

@@ -1,7 +1,11 @@
-// Loading a scene of 10,000 objects (the seeker herd under one parent): parsing the JSON file,
-// and from the cache of parsed scenes, against Godot 3.2's headless build reading the same JSON
-// file and building the same nodes (name, group, place, turn, the seeker's target), in the same
-// run. Each figure is the median of five rounds; Godot's excludes its own start-up.
+// Loading a scene of 10,000 objects (the seeker herd under one parent): parsing the JSON file
+// (cold), and from the cache of parsed scenes (warm), against Godot 3.2's headless build in the
+// same run. Godot's own scene loader is the baseline, cold with cold and warm with warm: the same
+// herd (name, group, place, turn, the seeker's target) saved once by Godot as a packed scene, then
+// loaded past its resource cache and instanced into the tree from the text form (.tscn, parsed)
+// and from the binary form (.scn). A GDScript loop that reads the JSON file and builds the nodes
+// one by one is printed beside them. Each figure is the median of five rounds; Godot's excludes
+// its own start-up.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -92,24 +96,55 @@ void BM_SceneLoadCached(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneLoadCached)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Godot's figure and both of ours, side by side (ms, medians of five rounds each).
+// Five rounds of loading the packed herd from each form, each timed; the nodes freed in between.
+std::string godotLoaderScript() {
+  std::string script =
+      godotbaseline::herdPackingScript(benchscene::scratch(), herdFolder() + "/Herd.json", R"(func _init():
+	pack_herd("res://herd.tscn")
+	pack_herd("res://herd.scn")
+	for form in ["tscn", "scn"]:
+		for r in range(ROUNDS):
+			var t0 = OS.get_ticks_usec()
+			var node = ResourceLoader.load("res://herd." + form, "", true).instance()
+			get_root().add_child(node)
+			var t1 = OS.get_ticks_usec()
+			if node.get_child_count() != COUNT:
+				print("SKYHUNT_WRONG_COUNT ", node.get_child_count())
+			print("SKYHUNT_", form.to_upper(), "_US ", t1 - t0)
+			node.free()
+	quit()
+)");
+  script.replace(script.find("ROUNDS"), 6, std::to_string(kRounds));
+  script.replace(script.find("COUNT"), 5, std::to_string(kObjects + 1));  // the seekers and the census
+  return script;
+}
+
+// Godot's figures and ours, side by side (ms, medians of five rounds each): cold (.tscn against
+// the JSON parsed) and warm (.scn against the cache), and the GDScript loop.
 void BM_SceneLoadAgainstGodot(benchmark::State& state) {
   if (!godotbaseline::available()) {
     state.SkipWithError("godot3-server is not installed (tools/setup.sh installs it)");
     return;
   }
   for (auto _ : state) {
-    const std::vector<double> us = godotbaseline::run(benchscene::scratch(), godotScript(), "SKYHUNT_LOAD_US ");
-    if (us.size() != kRounds) {
+    const std::vector<std::string> lines = godotbaseline::runLines(benchscene::scratch(), godotLoaderScript());
+    const std::vector<double> tscn = godotbaseline::valuesAfter(lines, "SKYHUNT_TSCN_US ");
+    const std::vector<double> scn = godotbaseline::valuesAfter(lines, "SKYHUNT_SCN_US ");
+    const std::vector<double> loop = godotbaseline::run(benchscene::scratch(), godotScript(), "SKYHUNT_LOAD_US ");
+    if (tscn.size() != kRounds || scn.size() != kRounds || loop.size() != kRounds ||
+        !godotbaseline::valuesAfter(lines, "SKYHUNT_WRONG_COUNT ").empty()) {
       state.SkipWithError("godot3-server did not report its rounds");
       return;
     }
-    const double godot = median(us) / 1000.0, parse = medianLoad(false), cached = medianLoad(true);
-    state.counters["godot_ms"] = godot;
+    const double parse = medianLoad(false), cached = medianLoad(true);
+    const double cold = median(tscn) / 1000.0, warm = median(scn) / 1000.0;
+    state.counters["godot_tscn_ms"] = cold;
+    state.counters["godot_scn_ms"] = warm;
+    state.counters["godot_script_loop_ms"] = median(loop) / 1000.0;
     state.counters["parse_ms"] = parse;
     state.counters["cached_ms"] = cached;
-    state.counters["parse_over_godot"] = parse / godot;
-    state.counters["cached_over_godot"] = cached / godot;
+    state.counters["parse_over_tscn"] = parse / cold;
+    state.counters["cached_over_scn"] = cached / warm;
   }
 }
 BENCHMARK(BM_SceneLoadAgainstGodot)->Iterations(1)->Unit(benchmark::kMillisecond);

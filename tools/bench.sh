@@ -14,7 +14,7 @@ echo "machine: $(nproc) cores, $(uname -m)"
 "$b/bench_scene_load" "$@"
 "$b/bench_save_load" --benchmark_filter=InTurn "$@"
 "$b/bench_runtime_frame" "$@"
-"$b/bench_hunt_frame" --benchmark_filter='Played|FirstFrame' "$@"
+"$b/bench_hunt_frame" --benchmark_filter='Played|FirstFrame|HuntLoad' "$@"
 if [ -n "${DISPLAY:-}" ]; then
   "$b/bench_window_startup" "$@"
 else

@@ -20,6 +20,7 @@
 #include "platform/device/DateTime.h"
 #include "platform/device/Device.h"
 #include "platform/device/Log.h"
+#include "platform/device/Memory.h"
 #include "platform/input/ScriptedInput.h"
 #include "rewards/AdsService.h"
 #include "state/DataCentre.h"
@@ -154,6 +155,7 @@ int prepareRun(const Options& o, Session& session, ScriptedInput& script) {
 }  // namespace
 
 int runApp(int argc, char** argv) {
+  returnLargeBlocksWhenFreed();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "save") {
     return runSaveCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);

@@ -159,6 +159,20 @@ TEST(SoundLibrary, MusicLoopsLastWholeBars) {
   EXPECT_EQ(lib.get("music_night")->sampleCount(), 4u * 4 * 44100 * 60 / 72);
 }
 
+// The ambience beds hold nothing a 22.05 kHz clip loses, so they are kept at that rate: the same
+// length in half the samples. Music keeps the full rate (its hats ring above 7 kHz).
+TEST(SoundLibrary, AmbienceIsKeptAtHalfRateAndKeepsItsLength) {
+  SoundLibrary lib;
+  for (const auto& [name, seconds] : {std::pair{"ambience_wind", 8.0f}, std::pair{"ambience_birds", 12.0f}}) {
+    SCOPED_TRACE(name);
+    ClipRef c = lib.get(name);
+    EXPECT_EQ(c->sampleRate(), 22050);
+    EXPECT_NEAR(c->length(), seconds, 0.01f);
+    EXPECT_GT(c->peak(), 0.3f);
+  }
+  EXPECT_EQ(lib.get("music_hunt")->sampleRate(), 44100);
+}
+
 TEST(SoundLibrary, SmallBirdsCallHigherThanBigOnes) {
   SoundLibrary lib;
   double sparrow = zeroCrossingRate(*lib.get("call_sparrow"));

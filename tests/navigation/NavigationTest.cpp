@@ -128,6 +128,25 @@ TEST_F(Navigation_, SecondLoadOfTheSameSceneReadsTheCache) {
   EXPECT_FALSE(nav().lastBuild().fromCache);
 }
 
+// The hunts' grounds are baked when the game is built: a first hunt on a fresh device reads its
+// mesh from the game and neither bakes nor writes one. Ground the game does not know is baked.
+TEST_F(Navigation_, ShippedScenesComeWithTheirMeshes) {
+  for (const char* scene : {"Testing", "ForestEnv02", "ForestEnv03", "ClassicHunt"}) {
+    SCOPED_TRACE(scene);
+    runtime().scenes().loadNow(scene);
+    ASSERT_TRUE(Navigation::ready());
+    EXPECT_TRUE(nav().lastBuild().shipped);
+    EXPECT_FALSE(nav().lastBuild().fromCache);
+    EXPECT_FALSE(std::filesystem::exists(NavigationSystem::cacheFolder()));
+    EXPECT_NE(NavigationSystem::shippedMesh(nav().lastBuild().key), nullptr);
+  }
+  runtime().unloadScene();
+  load(groundScene());
+  frames(1);
+  EXPECT_FALSE(nav().lastBuild().shipped);
+  EXPECT_TRUE(std::filesystem::exists(nav().lastBuild().cacheFile));
+}
+
 TEST_F(Navigation_, DamagedCacheIsBakedAgain) {
   load(groundScene());
   frames(1);

@@ -192,7 +192,7 @@ void AudioMixer::update(double realDt) {
   for (std::size_t i = 0; i < voices_.size(); ++i) {
     Voice& v = voices_[i];
     if (!v.active || v.paused) continue;
-    const double length = static_cast<double>(v.clip->sampleCount()) / SoundClip::kSampleRate;
+    const double length = static_cast<double>(v.clip->sampleCount()) / v.clip->sampleRate();
     v.position += realDt * v.pitch;
     // A hair of slack, so that a clip given exactly its length in frame steps ends on that frame.
     if (v.position < length - kEndSlack) continue;

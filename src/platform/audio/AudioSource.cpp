@@ -2,8 +2,10 @@
 
 #include <memory>
 
+#include "platform/audio/SceneSounds.h"
 #include "platform/audio/SoundLibrary.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/Scenes.h"
 
 namespace sky {
 
@@ -21,6 +23,8 @@ class AudioSystem : public Subsystem {
     if (!mixerSlot()) mixerSlot() = AudioMixer::create(!rt.options().headless);
   }
   void frameEnd() override { audioMixer().update(rt_.time().realDelta); }
+  // Sounds are synthesised while the scene loads, not in the frame that first plays them.
+  void sceneLoaded() override { makeSceneSounds(rt_, *rt_.scenes().doc(rt_.scenes().activeName())); }
 
  private:
   Runtime& rt_;

@@ -55,9 +55,7 @@ struct OpenALAudio::Device {
     alGetError();
     ALuint id = 0;
     alGenBuffers(1, &id);
-    std::vector<std::int16_t> pcm = clip->pcm16();
-    alBufferData(id, AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(std::int16_t)),
-                 SoundClip::kSampleRate);
+    alBufferData(id, AL_FORMAT_MONO16, clip->pcm16().data(), static_cast<ALsizei>(clip->bytes()), clip->sampleRate());
     if (alGetError() != AL_NO_ERROR) {
       if (id) alDeleteBuffers(1, &id);
       Log::warning("Audio: could not load clip \"" + clip->name() + "\" into the sound device");

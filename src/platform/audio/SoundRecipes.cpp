@@ -869,19 +869,19 @@ void addBuiltinSounds(SoundLibrary& library) {
   library.add("button_click", buttonClick);
   library.add("coins", coins);
 
-  library.add("music_menu", menuMusic);
-  library.add("music_hunt", huntMusic);
-  library.add("music_night", nightMusic);
-  library.add("music_crow", crowMusic);
-  library.add("music_duck", duckMusic);
-  library.add("music_eagle", eagleMusic);
-  library.add("music_pigeon", pigeonMusic);
-  library.add("music_seagull", seagullMusic);
-  library.add("music_owl", owlMusic);
-  library.add("music_sparrow", sparrowMusic);
-  library.add("music_classic", classicMusic);
-  library.add("ambience_wind", windAmbience);
-  library.add("ambience_birds", distantBirds);
+  library.addLoop("music_menu", menuMusic);
+  library.addLoop("music_hunt", huntMusic);
+  library.addLoop("music_night", nightMusic);
+  library.addLoop("music_crow", crowMusic);
+  library.addLoop("music_duck", duckMusic);
+  library.addLoop("music_eagle", eagleMusic);
+  library.addLoop("music_pigeon", pigeonMusic);
+  library.addLoop("music_seagull", seagullMusic);
+  library.addLoop("music_owl", owlMusic);
+  library.addLoop("music_sparrow", sparrowMusic);
+  library.addLoop("music_classic", classicMusic);
+  library.addLoop("ambience_wind", windAmbience, true);   // nothing above 3 kHz
+  library.addLoop("ambience_birds", distantBirds, true);  // chirps below 6 kHz
 }
 
 }  // namespace sky

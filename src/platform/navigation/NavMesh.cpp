@@ -111,13 +111,45 @@ void NavGeometry::addVertex(const Vec3& v) { vertices.insert(vertices.end(), {v.
 
 void NavGeometry::addTriangle(int a, int b, int c) { triangles.insert(triangles.end(), {a, b, c}); }
 
-std::uint64_t NavGeometry::contentKey(const NavBakeSettings& s) const {
+void NavGeometry::append(const NavGeometry& other) {
+  const int base = vertexCount();
+  vertices.insert(vertices.end(), other.vertices.begin(), other.vertices.end());
+  triangles.reserve(triangles.size() + other.triangles.size());
+  for (int i : other.triangles) triangles.push_back(base + i);
+}
+
+namespace {
+std::uint64_t settingsKey(const NavBakeSettings& s) {
   std::uint64_t h = fnv(&kFileVersion, sizeof kFileVersion);
   const float fields[] = {s.cellSize, s.cellHeight, s.agentHeight,  s.agentRadius,
                           s.maxClimb, s.maxSlope,   s.regionMinSize};
-  h = fnv(fields, sizeof fields, h);
-  h = fnv(vertices.data(), vertices.size() * sizeof(float), h);
+  return fnv(fields, sizeof fields, h);
+}
+}  // namespace
+
+std::uint64_t NavGeometry::contentKey(const NavBakeSettings& s) const {
+  std::uint64_t h = fnv(vertices.data(), vertices.size() * sizeof(float), settingsKey(s));
   return fnv(triangles.data(), triangles.size() * sizeof(int), h);
+}
+
+std::uint64_t contentKey(const std::vector<NavGeometry>& pieces, const NavBakeSettings& s) {
+  std::uint64_t h = settingsKey(s);
+  for (const NavGeometry& p : pieces) h = fnv(p.vertices.data(), p.vertices.size() * sizeof(float), h);
+  int base = 0;
+  for (const NavGeometry& p : pieces) {
+    for (int i : p.triangles) {
+      const int v = base + i;
+      h = fnv(&v, sizeof v, h);
+    }
+    base += p.vertexCount();
+  }
+  return h;
+}
+
+NavGeometry merged(const std::vector<NavGeometry>& pieces) {
+  NavGeometry out;
+  for (const NavGeometry& p : pieces) out.append(p);
+  return out;
 }
 
 NavMesh::~NavMesh() {
@@ -167,14 +199,14 @@ std::shared_ptr<NavMesh> NavMesh::bake(const NavGeometry& g, const NavBakeSettin
     setError(error, "the walkable surface could not be packed");
     return nullptr;
   }
-  return fromTileData(data, size, s, error);
+  return fromTileData(data, size, s, true, error);
 }
 
-std::shared_ptr<NavMesh> NavMesh::fromTileData(unsigned char* data, int size, const NavBakeSettings& s,
+std::shared_ptr<NavMesh> NavMesh::fromTileData(unsigned char* data, int size, const NavBakeSettings& s, bool keepBytes,
                                                std::string* error) {
   std::shared_ptr<NavMesh> m(new NavMesh());
   m->settings_ = s;
-  m->tile_.assign(data, data + size);
+  if (keepBytes) m->tile_.assign(data, data + size);
   m->mesh_ = dtAllocNavMesh();
   if (!m->mesh_ || dtStatusFailed(m->mesh_->init(data, size, DT_TILE_FREE_DATA))) {
     dtFree(data);
@@ -223,6 +255,10 @@ std::optional<Vec3> NavMesh::nearestPoint(const Vec3& point, float maxDistance) 
 }
 
 bool NavMesh::save(const std::string& path, std::uint64_t key, std::string* error) const {
+  if (tile_.empty()) {
+    setError(error, "only a mesh baked in this run can be written (one read back is already stored)");
+    return false;
+  }
   std::string bytes(kMagic, sizeof kMagic);
   auto put = [&bytes](const void* p, std::size_t n) { bytes.append(static_cast<const char*>(p), n); };
   put(&kFileVersion, sizeof kFileVersion);
@@ -245,10 +281,15 @@ std::shared_ptr<NavMesh> NavMesh::load(const std::string& path, std::uint64_t ke
     return nullptr;
   }
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return read(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), key, path, error);
+}
+
+std::shared_ptr<NavMesh> NavMesh::read(const unsigned char* bytes, std::size_t total, std::uint64_t key,
+                                       const std::string& what, std::string* error) {
   std::size_t at = 0;
   auto take = [&](void* out, std::size_t n) {
-    if (at + n > bytes.size()) return false;
-    std::memcpy(out, bytes.data() + at, n);
+    if (at + n > total) return false;
+    std::memcpy(out, bytes + at, n);
     at += n;
     return true;
   };
@@ -257,22 +298,22 @@ std::shared_ptr<NavMesh> NavMesh::load(const std::string& path, std::uint64_t ke
   std::uint64_t storedKey = 0, sum = 0;
   float f[7];
   if (!take(magic, 4) || std::memcmp(magic, kMagic, 4) != 0 || !take(&version, 4) || version != kFileVersion ||
-      !take(&storedKey, 8) || !take(f, sizeof f) || !take(&size, 4) || !take(&sum, 8) || bytes.size() - at != size) {
-    setError(error, path + " is not a navigation cache of this game");
+      !take(&storedKey, 8) || !take(f, sizeof f) || !take(&size, 4) || !take(&sum, 8) || total - at != size) {
+    setError(error, what + " is not a navigation cache of this game");
     return nullptr;
   }
   if (storedKey != key) {
-    setError(error, path + " was baked from other scene content");
+    setError(error, what + " was baked from other scene content");
     return nullptr;
   }
-  if (fnv(bytes.data() + at, size) != sum) {
-    setError(error, path + " is damaged");
+  if (fnv(bytes + at, size) != sum) {
+    setError(error, what + " is damaged");
     return nullptr;
   }
   auto* data = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));
-  std::memcpy(data, bytes.data() + at, size);
+  std::memcpy(data, bytes + at, size);
   const NavBakeSettings s{f[0], f[1], f[2], f[3], f[4], f[5], f[6]};
-  return fromTileData(data, static_cast<int>(size), s, error);
+  return fromTileData(data, static_cast<int>(size), s, false, error);
 }
 
 }  // namespace sky

@@ -35,9 +35,17 @@ struct NavGeometry {
   int triangleCount() const { return static_cast<int>(triangles.size() / 3); }
   void addVertex(const Vec3& v);
   void addTriangle(int a, int b, int c);
+  // Adds the triangles of `other` after these.
+  void append(const NavGeometry& other);
   // A fingerprint of the triangles and the settings: the same scene content gives the same key.
   std::uint64_t contentKey(const NavBakeSettings& settings) const;
 };
+
+// The key of the pieces' triangles laid one after another (as merged() lays them), without
+// laying them out: a scene found among the built-in or cached meshes never needs the merged copy.
+std::uint64_t contentKey(const std::vector<NavGeometry>& pieces, const NavBakeSettings& settings);
+// The pieces' triangles laid one after another.
+NavGeometry merged(const std::vector<NavGeometry>& pieces);
 
 class NavMesh {
  public:
@@ -50,7 +58,10 @@ class NavMesh {
                                        std::string* error = nullptr);
   // Reads a mesh written by save(); null when the file is missing, damaged or for another key.
   static std::shared_ptr<NavMesh> load(const std::string& path, std::uint64_t key, std::string* error = nullptr);
-  // Writes the mesh with its key (replacing any file there in one step).
+  // The same from the bytes of such a file (`what` names them in the error).
+  static std::shared_ptr<NavMesh> read(const unsigned char* bytes, std::size_t size, std::uint64_t key,
+                                       const std::string& what, std::string* error = nullptr);
+  // Writes a mesh baked in this run with its key (replacing any file there in one step).
   bool save(const std::string& path, std::uint64_t key, std::string* error = nullptr) const;
 
   // The mesh point nearest `point` within `maxDistance` (sideways and up or down), if any.
@@ -69,11 +80,12 @@ class NavMesh {
 
  private:
   NavMesh() = default;
+  // `keepBytes`: a copy of the tile kept for save() (a baked mesh; one read back is stored already).
   static std::shared_ptr<NavMesh> fromTileData(unsigned char* data, int size, const NavBakeSettings& settings,
-                                               std::string* error);
+                                               bool keepBytes, std::string* error);
   dtNavMesh* mesh_ = nullptr;
   dtNavMeshQuery* query_ = nullptr;
-  std::vector<unsigned char> tile_;  // the tile bytes as baked (what the cache keeps)
+  std::vector<unsigned char> tile_;  // the tile bytes as baked (what the cache keeps); empty when read
   NavBakeSettings settings_;
   Vec3 bmin_{0}, bmax_{0};
 };

@@ -2,6 +2,7 @@
 
 #include <DetourCrowd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -162,6 +163,23 @@ NavigationSystem::~NavigationSystem() { dtFreeCrowd(crowd_); }
 
 std::string NavigationSystem::cacheFolder() { return DataDir::get() + "/cache/navigation"; }
 
+namespace {
+std::vector<ShippedNavMesh>& shippedMeshes() {
+  static std::vector<ShippedNavMesh> meshes;
+  return meshes;
+}
+}  // namespace
+
+void NavigationSystem::ship(const ShippedNavMesh* meshes, std::size_t count) {
+  shippedMeshes().insert(shippedMeshes().end(), meshes, meshes + count);
+}
+
+const ShippedNavMesh* NavigationSystem::shippedMesh(std::uint64_t key) {
+  for (const ShippedNavMesh& m : shippedMeshes())
+    if (m.key == key) return &m;
+  return nullptr;
+}
+
 void NavigationSystem::groundShown(NavigationGround& g) {
   if (ground_.get() == &g) return;
   ground_ = &g;
@@ -176,10 +194,13 @@ void NavigationSystem::groundGone(NavigationGround& g) {
   resetCrowd();
 }
 
-void NavigationSystem::gather(NavGeometry& out) const {
+std::vector<NavGeometry> NavigationSystem::gather() const {
   std::vector<Component*> found;
   rt_.collect(TypeInfo::of<Collider>(), found, true);
   const LayerSet layers = ground_ ? ground_->layers : LayerSet::all();
+  // Each collider's triangles apart, put in an order of their own content: the runtime's order of
+  // components depends on what was loaded before, and the same ground must give the same key.
+  std::vector<std::pair<std::uint64_t, NavGeometry>> pieces;
   for (Component* c : found) {
     auto* col = static_cast<Collider*>(c);
     SceneObject& o = col->object();
@@ -187,8 +208,15 @@ void NavigationSystem::gather(NavGeometry& out) const {
     if (!col->enabled() || col->isTrigger || col->attachedBody() || !layers.contains(o.layer())) continue;
     if (col->type().name == "CharacterController" || partOfACreature(o)) continue;
     const Transform& t = o.transform();
-    addShape(col->shape(t.worldScale()), t.position(), t.rotation(), out);
+    NavGeometry piece;
+    addShape(col->shape(t.worldScale()), t.position(), t.rotation(), piece);
+    pieces.emplace_back(piece.contentKey(NavBakeSettings{}), std::move(piece));
   }
+  std::sort(pieces.begin(), pieces.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<NavGeometry> out;
+  out.reserve(pieces.size());
+  for (auto& [key, piece] : pieces) out.push_back(std::move(piece));
+  return out;
 }
 
 bool NavigationSystem::build() {
@@ -199,17 +227,26 @@ bool NavigationSystem::build() {
   NavigationGround* g = ground_.get();
   if (!g) return false;
   const auto start = std::chrono::steady_clock::now();
-  NavGeometry geometry;
-  gather(geometry);
+  std::vector<NavGeometry> pieces = gather();
   const NavBakeSettings s = g->settings();
-  const std::uint64_t key = geometry.contentKey(s);
-  report_.triangles = geometry.triangleCount();
+  const std::uint64_t key = contentKey(pieces, s);
+  report_.key = key;
+  for (const NavGeometry& p : pieces) report_.triangles += p.triangleCount();
   report_.cacheFile = cacheFolder() + "/" + hex(key) + ".nav";
   std::string error;
-  if (g->useCache) mesh_ = NavMesh::load(report_.cacheFile, key, &error);
-  report_.fromCache = mesh_ != nullptr;
+  if (g->useCache) {
+    // The geometry is not needed to read a mesh: let it go first (gathered again should reading fail).
+    std::error_code ec;
+    if (shippedMesh(key) || std::filesystem::exists(report_.cacheFile, ec)) pieces = {};
+    if (const ShippedNavMesh* shipped = shippedMesh(key))
+      mesh_ = NavMesh::read(shipped->bytes, shipped->size, key, "the built-in mesh " + hex(key), &error);
+    report_.shipped = mesh_ != nullptr;
+    if (!mesh_) mesh_ = NavMesh::load(report_.cacheFile, key, &error);
+    report_.fromCache = mesh_ != nullptr && !report_.shipped;
+  }
   if (!mesh_) {
-    mesh_ = NavMesh::bake(geometry, s, &error);
+    if (pieces.empty()) pieces = gather();
+    mesh_ = NavMesh::bake(merged(pieces), s, &error);
     if (!mesh_) {
       Log::warning("navigation: no walkable ground in this scene (" + error + "); walkers stay where they are");
       return false;

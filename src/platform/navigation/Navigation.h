@@ -1,12 +1,15 @@
 #pragma once
 // Walking on the baked ground. A scene that wants walkers puts a NavigationGround on its ground
-// object; the first frame after the scene appears, the ground and every fixed collider of the
-// scene are baked into a navigation mesh, or the mesh is read from the cache when the same scene
-// content was baked before. The cache lives in the data folder, under cache/navigation/, one file
-// per content key; it is never written beside the scene files.
+// object; while the scene loads, the ground and every fixed collider of the scene are gathered and
+// their content key looked up: among the meshes baked at build time for the shipped scenes (built
+// into the game), then in the cache; only content found in neither is baked, and cached. The cache
+// lives in the data folder, under cache/navigation/, one file per content key; it is never written
+// beside the scene files.
 //
 // GroundAgent components walk that mesh: DetourCrowd steers them all together, once a frame,
 // after the behaviours have set their goals.
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,9 +54,18 @@ class Navigation {
   static bool ready();
 };
 
+// A mesh baked at build time: its content key and the bytes of its cache file.
+struct ShippedNavMesh {
+  std::uint64_t key = 0;
+  const unsigned char* bytes = nullptr;
+  std::size_t size = 0;
+};
+
 // How a mesh came to be, for benches and log lines.
 struct NavBuildReport {
-  bool fromCache = false;
+  bool shipped = false;    // baked at build time
+  bool fromCache = false;  // read from the cache folder
+  std::uint64_t key = 0;   // the content key of the scene's ground
   double seconds = 0;
   int triangles = 0;
   int polygons = 0;
@@ -78,6 +90,10 @@ class NavigationSystem : public Subsystem {
   dtCrowd* crowd() const { return crowd_; }
   // The folder the baked meshes are kept in.
   static std::string cacheFolder();
+  // Gives the meshes baked at build time (the game's build does this once, before main).
+  static void ship(const ShippedNavMesh* meshes, std::size_t count);
+  // The build-time mesh of that content key, if the game has one.
+  static const ShippedNavMesh* shippedMesh(std::uint64_t key);
 
   // Used by the components.
   void groundShown(NavigationGround& g);
@@ -88,7 +104,8 @@ class NavigationSystem : public Subsystem {
   bool place(GroundAgent& a);
 
  private:
-  void gather(NavGeometry& out) const;
+  // The scene's fixed geometry, one piece per collider, in an order of their own content.
+  std::vector<NavGeometry> gather() const;
   void resetCrowd();
   void step(float dt);
   // Turns toward `want` by at most `maxDegrees`.

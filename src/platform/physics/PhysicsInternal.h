@@ -125,9 +125,20 @@ struct DynamicsWorld final : btDiscreteDynamicsWorld {
 
 }  // namespace sky::physics_detail
 
+namespace sky::physics_detail {
+// Bullet's pools of contact manifolds and pair algorithms, sized for a hunt: its thousands of
+// entries by default took 4 MB before the first body; past the pool Bullet takes the heap.
+inline btDefaultCollisionConstructionInfo poolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 256;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+  return info;
+}
+}  // namespace sky::physics_detail
+
 struct sky::PhysicsWorld::Impl {
   physics_detail::PairFilter filter;
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{physics_detail::poolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
