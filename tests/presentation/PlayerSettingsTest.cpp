@@ -260,6 +260,8 @@ TEST_F(Settings, AKeyBoundElsewhereLeavesItsOldBindingUnbound) {
   loadHunt();
   const auto crouchLabel = [&] { return runtime().find("RebindCrouch Label")->get<ui::Text>(); };
   screen()->Open();
+  screen()->ShowControls();  // the rebinding page
+  frames(1);
   const Vec4 shipped = crouchLabel()->color;
   screen()->RebindAxis("Horizontal");
   frames(1);
@@ -284,6 +286,8 @@ TEST_F(Settings, AKeyBoundElsewhereLeavesItsOldBindingUnbound) {
     frames(1);
     EXPECT_EQ(GameSettingsScreen::bindingOf("Crouch"), "Crouch: key unbound");
     screen()->Open();
+    screen()->ShowControls();
+    frames(1);
     EXPECT_EQ(screen()->bindingText->text, "Unbound keys: Crouch");
     EXPECT_NE(crouchLabel()->color, shipped);
     screen()->Close();
@@ -295,6 +299,8 @@ TEST_F(Settings, AKeyBoundElsewhereLeavesItsOldBindingUnbound) {
 
   PlayerSettings::resetBindings();
   screen()->Open();
+  screen()->ShowControls();
+  frames(1);
   EXPECT_EQ(crouchLabel()->color, shipped);
   EXPECT_EQ(screen()->bindingText->text, "");
   screen()->Close();
