@@ -422,6 +422,26 @@ TEST_F(Settings, EscapeCancelsARebinding) {
   EXPECT_EQ(controls().boundKey("Crouch"), -1);
 }
 
+// The rebinding page is one step in: the back key leaves it for the first page, then closes.
+TEST_F(Settings, TheBackKeyLeavesTheControlsPageBeforeTheScreen) {
+  loadHunt();
+  const auto back = [&] {  // Escape, the back key, as the window hands it in
+    runtime().device().pressKey(Key::Escape);
+    frames(1);
+    runtime().device().releaseKey(Key::Escape);
+    frames(1);
+  };
+  screen()->Open();
+  press("SettingsControls");
+  frames(1);
+  ASSERT_NE(runtime().find("RebindJump"), nullptr);
+  back();
+  EXPECT_EQ(runtime().find("RebindJump"), nullptr);
+  EXPECT_NE(runtime().find("SettingsClose"), nullptr);
+  back();
+  EXPECT_EQ(runtime().find("SettingsClose"), nullptr);
+}
+
 TEST_F(Settings, FieldOfViewScalesBothFieldsOfTheMainCameraOnly) {
   PlayerSettings::set("FieldOfView", 80);
   loadHunt();
