@@ -483,8 +483,10 @@ def world(night_id=True):
 
 
 def end_card(name, oid, heading, kids, active=False):
+    # A solid card over a dimmed hunt: nothing of the display shows through its text.
     return full(name, "#05080ccc", [card(name + " Card", (0, 0), (720, 460), [
-        label(name + " Title", heading, (0, 170), (680, 70), 52, GOLD, bold=True)] + kids)], oid=oid, active=active)
+        label(name + " Title", heading, (0, 170), (680, 70), 52, GOLD, bold=True)] + kids, color=INK)],
+                oid=oid, active=active)
 
 
 def pause_card(prefix, resume, restart, menu):

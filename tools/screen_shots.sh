@@ -70,7 +70,7 @@ shot classic_night_levels 70 "--scene LevelSelection" "0.5 press NightButton"
 shot classic_forest_day 60 "--scene DayLevelSelection" ""
 shot classic_forest_night 60 "--scene NightLevelSelection" ""
 shot classic_weapon 60 "--scene WeaponSelection" ""
-shot classic_weapon_no_coins 90 "--scene WeaponSelection" "0.5 press NextWeapon;0.9 press BuyGun2"
+shot classic_weapon_no_coins 120 "--scene WeaponSelection" "0.5 press NextWeapon;0.9 press BuyGun2;1.4 key 27"
 shot classic_hunt 30 "--scene ClassicHunt" ""
 shot classic_hunt_pause 60 "--scene ClassicHunt" "0.5 press PauseButton"
 shot classic_complete 150 "--scene ClassicHunt" '0.5 call "Stag 1" Damage 1000;0.5 call "Stag 2" Damage 1000;0.5 call "Stag 3" Damage 1000;0.5 call "Stag 4" Damage 1000;0.5 call "Stag 5" Damage 1000;0.5 call "Stag 6" Damage 1000'

@@ -153,8 +153,15 @@ class ScreenLayout : public skytest::GameRuntimeTest {
       ui->setScreenSize(shape.size.x, shape.size.y);
       const std::string at = where + " at " + shape.name;
       const ui::Image* solid = nullptr;
-      for (const ui::Element& e : ui->layout())
+      // Draw order: what comes after the popup lies over it (a coin count kept in view).
+      std::vector<const SceneObject*> order;
+      for (const ui::Element& e : ui->layout()) {
+        order.push_back(e.object);
         if (e.object == panel) solid = e.object->get<ui::Image>();
+      }
+      const auto drawnAt = [&](const SceneObject* o) {
+        return std::find(order.begin(), order.end(), o) - order.begin();
+      };
       ASSERT_NE(solid, nullptr) << at << ": " << panel->name() << " has no panel";
       EXPECT_GE(solid->currentColor().w, 0.999f) << at << ": " << panel->name() << " is see-through";
       // A grid of touches over the screen finds the popup or its cover, never what lies beneath.
@@ -164,7 +171,7 @@ class ScreenLayout : public skytest::GameRuntimeTest {
         for (float fy = 0.02f; fy < 1.0f; fy += 0.06f) {
           const Vec2 p(fx * shape.size.x, fy * shape.size.y);
           const SceneObject* top = ui->objectAt(p);
-          if (!top || !under(*top, *popup)) ++uncovered;
+          if (!top || (!under(*top, *popup) && drawnAt(top) < drawnAt(popup))) ++uncovered;
           const ui::Selectable* w = ui->widgetAt(p);
           if (w && !under(w->object(), *popup) &&
               std::find(beneath.begin(), beneath.end(), w->object().name()) == beneath.end())
@@ -295,6 +302,7 @@ TEST_F(ScreenLayout, TheBirdHuntAndEveryScreenThatEndsOrPausesIt) {
   check("hunt display");
   press("PauseButton");
   check("pause");
+  checkPopup("pause", "Pause");
   press("PauseSettings");
   check("settings over the pause");
   press("SettingsControls");
@@ -306,13 +314,16 @@ TEST_F(ScreenLayout, TheBirdHuntAndEveryScreenThatEndsOrPausesIt) {
   runFor(3.0);
   ASSERT_NE(runtime().find("LevelComplete"), nullptr);
   check("level complete");
+  checkPopup("level complete", "LevelComplete");
   press("CompleteRestart", 1.0);
   runFor(61.0);
   ASSERT_NE(runtime().find("ExtraTime"), nullptr);
   check("extra time");
+  checkPopup("extra time", "ExtraTime");
   press("SkipButton");
   ASSERT_NE(runtime().find("LevelFailed"), nullptr);
   check("level failed");
+  checkPopup("level failed", "LevelFailed");
 }
 
 // ---------------------------------------------------------------- the classic line
@@ -360,20 +371,25 @@ TEST_F(ScreenLayout, TheClassicHuntsAndTheirEndScreens) {
     check(std::string(scene) + " display");
     press("PauseButton");
     check(std::string(scene) + " pause");
+    const std::string pause = std::string(scene) == "Forest" ? "Forest Pause" : "Classic Pause";
+    checkPopup(std::string(scene) + " pause", pause, pause + " Card");
   }
   open("ClassicHunt");
   downAll();
   runFor(3.0);
   check("classic level complete");
+  checkPopup("classic level complete", "Classic Complete", "Classic Complete Card");
   open("ClassicHunt");
   auto* end = first<GameOverLevelCompleted>();
   ASSERT_NE(end, nullptr);
   end->totalTime = 0.5f;
   frames(3);
   check("classic time up");
+  checkPopup("classic time up", "Classic Time Up", "Classic Time Up Card");
   end->Skip();
   frames(2);
   check("classic game over");
+  checkPopup("classic game over", "Classic Game Over", "Classic Game Over Card");
 }
 
 }  // namespace
