@@ -53,7 +53,7 @@ down='0.5 call "Crow 1" Damage 100;0.5 call "Crow 2" Damage 100;0.5 call "Crow 3
 shot hunt 30 "$hunt" ""
 shot hunt_pause 60 "$hunt" "0.5 press PauseButton"
 shot hunt_settings 90 "$hunt" "0.5 press PauseButton;0.9 press PauseSettings"
-shot level_complete 240 "$hunt" "$down"
+shot level_complete 480 "$hunt" "$down"
 shot extra_time 3700 "$hunt" ""
 shot level_failed 3760 "$hunt" "61.0 press SkipButton"
 # The classic line.
