@@ -84,6 +84,24 @@ def card(name, pos, size, children=(), color="#0b1722d0", oid=None, active=True,
     return o
 
 
+def popup(panel):
+    # A popup dims the whole screen beneath it and takes its touches; its panel is solid, so no text
+    # of the screen under it shows through. The popup keeps the panel's name, id and state.
+    inner = dict(panel, name=panel["name"] + " Panel")
+    for k in ("id", "active"):
+        inner.pop(k, None)
+    img = inner["components"][1]
+    inner["components"] = [inner["components"][0], dict(img, color=img["color"][:7])] + inner["components"][2:]
+    o = {"name": panel["name"],
+         "components": [{"type": "UIRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
+                        {"type": "Image", "color": "#000000b8"}],
+         "children": [inner]}
+    for k in ("id", "active"):
+        if k in panel:
+            o[k] = panel[k]
+    return o
+
+
 def lock(name, pos, size, oid):
     # Drawn over its level button as a sibling, so it takes the touch and the button stays out of reach.
     return {"id": oid, "name": name,
@@ -222,25 +240,25 @@ def menu_scene():
         button("ExitButton", "EXIT", (110, -120), calls(("menu", "Exit")), (200, 60), RED),
         settings_button("ClassicSettings", (0, -195), (420, 60), "#27526b"),
     ], oid="mainpanel")
-    exitp = card("Exit Panel", (0, -40), (560, 260), [
+    exitp = popup(card("Exit Panel", (0, -40), (560, 260), [
         label("Exit Question", "Leave the game?", (0, 60), (500, 60), 40),
         button("ExitYes", "YES", (-120, -50), calls(("menu", "ExitYes")), (200, 70), RED),
         button("ExitNo", "NO", (120, -50), calls(("menu", "ExitNo")), (200, 70)),
-    ], oid="exitpanel", active=False)
-    tips = card("Hunting Tips", (0, -40), (760, 400), [
+    ], oid="exitpanel", active=False))
+    tips = popup(card("Hunting Tips", (0, -40), (760, 400), [
         label("Tips Title", "HUNTING TIPS", (0, 140), (700, 60), 40, GOLD, bold=True),
         label("Tip 1", "Aim for the chest: a wounded animal runs.", (0, 60), (700, 44), 28),
         label("Tip 2", "Bears and wolves charge once they see you.", (0, 10), (700, 44), 28),
         label("Tip 3", "Upgrade the magazine before the night hunts.", (0, -40), (700, 44), 28),
         button("TipsClose", "CLOSE", (0, -140), calls(("TipsClose", "ClosePanel")), (240, 64), RED, oid="TipsClose",
                extra=[{"type": "PanelCloser", "panel": "tipspanel"}]),
-    ], color="#101c28f4", oid="tipspanel", active=False)
+    ], color="#101c28f4", oid="tipspanel", active=False))
     tips_button = button("TipsButton", "TIPS", (-520, 300), calls(("TipsButton", "OpenPanel")), (160, 56), BLUE,
                          oid="TipsButton", fs=26,
                          extra=[{"type": "VerticalScrolling", "currentitem": "mainpanel", "selecteditem": "tipspanel"}])
     ui = canvas("Classic Menu", [title("CLASSIC HUNT", 290, 64),
                                  label("Subtitle", "Stag, fox, bear and wolf, by day or night", (0, 230), (1000, 40), 28, GOLD),
-                                 main, exitp, tips_button, tips, coins_box()], oid="menu",
+                                 main, tips_button, coins_box(), exitp, tips], oid="menu",
                 comps=[{"type": "FunctionScript", "sound": "sound", "soundOff": "soundOff", "music": "music",
                         "musicOff": "musicOff", "mainCamera": "cam", "MainMenuPanel": "mainpanel",
                         "ExitMenuPanel": "exitpanel"},
@@ -372,11 +390,11 @@ def weapon_scene():
                     sprite="button") for i in range(6)]
     damage = [card("Damage Mark %d" % i, (125 + 50 * i, -60), (40, 24), color=GOLD, oid="dmark%d" % i, active=False,
                    sprite="button") for i in range(6)]
-    popup = card("Not Enough Coins", (0, 0), (620, 300), [
+    no_coins = popup(card("Not Enough Coins", (0, 0), (620, 300), [
         label("Popup Text", "Not enough coins for this gun.", (0, 70), (560, 50), 32),
         label("Popup Hint", "Watch videos for free coins?", (0, 20), (560, 40), 26, GOLD),
         button("PopupOkay", "FREE COINS", (0, -80), calls(("weapons", "OkayForPopupClose")), (300, 70)),
-    ], color="#101c28f4", oid="popup", active=False)
+    ], color="#101c28f4", oid="popup", active=False))
     locked = card("Gun Locked", (0, 20), (420, 70), [
         {"name": "Gun Locked Label", "components": [text("NOT OWNED", 34, "#e0c080", bold=True)]}],
         color="#151a20e0", oid="gunlocked", active=False)
@@ -408,9 +426,9 @@ def weapon_scene():
                       {"name": "Weapon Score Caption", "components": [rect((-70, -18), (140, 36)), text("HUNTED", 22, CREAM, "left")]},
                       {"id": "wscore", "name": "Weapon Score", "components": [rect((60, -18), (140, 36)), text("0", 26, CREAM, "right")]},
                   ]) | {"components": [rect((-40, -30), (300, 84), (1, 1), (1, 1)),
-                                       {"type": "Image", "sprite": "panel", "color": "#0b1722d0"}]},
-                  popup]}
-    ui = canvas("Weapon Canvas", [screen])
+                                       {"type": "Image", "sprite": "panel", "color": "#0b1722d0"}]}]}
+    # The popup covers the whole canvas, whatever the screen's shape, over everything else on it.
+    ui = canvas("Weapon Canvas", [screen, no_coins])
     objs = backdrop(cam_extra=()) + [ui, {"id": "freecash", "template": "FreeCash"},
                                      {"id": "menus", "template": "Menus", "set": {"MenuManager": {"TopStack": "weapons"}}}]
     return scene("The classic weapon screen: four guns (rifle, AK47, M4, SMG), guns 2 to 4 for coins, magazine "
@@ -494,8 +512,10 @@ def world(night_id=True):
 
 
 def end_card(name, oid, heading, kids, active=False):
+    # A solid card over a dimmed hunt: nothing of the display shows through its text.
     return full(name, "#05080ccc", [card(name + " Card", (0, 0), (720, 460), [
-        label(name + " Title", heading, (0, 170), (680, 70), 52, GOLD, bold=True)] + kids)], oid=oid, active=active)
+        label(name + " Title", heading, (0, 170), (680, 70), 52, GOLD, bold=True)] + kids, color=INK)],
+                oid=oid, active=active)
 
 
 def pause_card(prefix, resume, restart, menu):

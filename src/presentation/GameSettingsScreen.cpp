@@ -115,6 +115,7 @@ std::vector<std::string> GameSettingsScreen::showBindingMarks() {
 
 void GameSettingsScreen::Open() {
   if (SceneObject* p = panel.get()) p->setActive(true);
+  if (SceneObject* p = controlsPanel.get()) p->setActive(false);
   if (timeScaleBefore_ < 0) timeScaleBefore_ = rt().time().timeScale;
   rt().setTimeScale(0);
   rt().device().claimBackKey(this);  // the back key closes this screen, not the one under it
@@ -132,6 +133,16 @@ void GameSettingsScreen::Close() {
   rt().device().releaseBackKey(this);
   if (timeScaleBefore_ >= 0) rt().setTimeScale(timeScaleBefore_);
   timeScaleBefore_ = -1;
+}
+
+void GameSettingsScreen::ShowControls() {
+  if (SceneObject* p = controlsPanel.get()) p->setActive(true);
+}
+
+void GameSettingsScreen::HideControls() {
+  waitingFor_.clear();
+  waitingAxis_.clear();
+  if (SceneObject* p = controlsPanel.get()) p->setActive(false);
 }
 
 void GameSettingsScreen::showValues() {
@@ -309,8 +320,12 @@ void GameSettingsScreen::onStep() {
   if (rt().device().backKeyDownFor(this)) {
     // A rebinding waiting for its key gives way first; the next press closes the screen.
     if (c) c->takeLastKey();
+    SceneObject* controls = controlsPanel.get();
     if (waitingFor_.empty() && waitingAxis_.empty()) {
-      Close();
+      if (controls && controls->ownActive())
+        HideControls();
+      else
+        Close();
     } else {
       waitingFor_.clear();
       waitingAxis_.clear();
@@ -364,6 +379,7 @@ static const bool registered = registerComponent<GameSettingsScreen>("GameSettin
       .field("vibrationText", &G::vibrationText)
       .field("captionsText", &G::captionsText)
       .field("bindingText", &G::bindingText)
+      .field("controlsPanel", &G::controlsPanel)
       .field("classicLine", &G::classicLine)
       .op("Open", &G::Open)
       .op("Close", &G::Close)
@@ -381,7 +397,9 @@ static const bool registered = registerComponent<GameSettingsScreen>("GameSettin
       .op("Captions", &G::Captions)
       .op("Rebind", &G::Rebind)
       .op("RebindAxis", &G::RebindAxis)
-      .op("ResetBindings", &G::ResetBindings);
+      .op("ResetBindings", &G::ResetBindings)
+      .op("ShowControls", &G::ShowControls)
+      .op("HideControls", &G::HideControls);
 });
 
 }  // namespace sky

@@ -20,6 +20,9 @@ class Controls;
 class GameSettingsScreen : public Component {
  public:
   ObjectRef panel;  // shown while open
+  // The rebinding page, over the first one: its buttons are sized for a finger, so they have a
+  // page of their own.
+  ObjectRef controlsPanel;
   Ref<ui::Slider> musicSlider, soundSlider;
   Ref<ui::Slider> lookTouchSlider, lookMouseSlider, lookControllerSlider;
   Ref<ui::Slider> fieldOfViewSlider, controlsSizeSlider, controlsOpacitySlider;
@@ -50,9 +53,12 @@ class GameSettingsScreen : public Component {
   // controller axes are swapped as Rebind's buttons are.
   void RebindAxis(std::string axis);
   void ResetBindings();
+  // Shows and hides the rebinding page (the screen opens on the first page).
+  void ShowControls();
+  void HideControls();
 
   // The back key (Escape, Android back, controller Back) is the open screen's first: it cancels
-  // a rebinding that waits for its key, else closes the screen.
+  // a rebinding that waits for its key, else leaves the rebinding page, else closes the screen.
   void onStep() override;
   void onHide() override;
   void onDestroy() override;

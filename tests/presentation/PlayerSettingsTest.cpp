@@ -260,6 +260,8 @@ TEST_F(Settings, AKeyBoundElsewhereLeavesItsOldBindingUnbound) {
   loadHunt();
   const auto crouchLabel = [&] { return runtime().find("RebindCrouch Label")->get<ui::Text>(); };
   screen()->Open();
+  screen()->ShowControls();  // the rebinding page
+  frames(1);
   const Vec4 shipped = crouchLabel()->color;
   screen()->RebindAxis("Horizontal");
   frames(1);
@@ -284,6 +286,8 @@ TEST_F(Settings, AKeyBoundElsewhereLeavesItsOldBindingUnbound) {
     frames(1);
     EXPECT_EQ(GameSettingsScreen::bindingOf("Crouch"), "Crouch: key unbound");
     screen()->Open();
+    screen()->ShowControls();
+    frames(1);
     EXPECT_EQ(screen()->bindingText->text, "Unbound keys: Crouch");
     EXPECT_NE(crouchLabel()->color, shipped);
     screen()->Close();
@@ -295,6 +299,8 @@ TEST_F(Settings, AKeyBoundElsewhereLeavesItsOldBindingUnbound) {
 
   PlayerSettings::resetBindings();
   screen()->Open();
+  screen()->ShowControls();
+  frames(1);
   EXPECT_EQ(crouchLabel()->color, shipped);
   EXPECT_EQ(screen()->bindingText->text, "");
   screen()->Close();
@@ -414,6 +420,26 @@ TEST_F(Settings, EscapeCancelsARebinding) {
   controls().keyEvent('x', true);
   frames(1);
   EXPECT_EQ(controls().boundKey("Crouch"), -1);
+}
+
+// The rebinding page is one step in: the back key leaves it for the first page, then closes.
+TEST_F(Settings, TheBackKeyLeavesTheControlsPageBeforeTheScreen) {
+  loadHunt();
+  const auto back = [&] {  // Escape, the back key, as the window hands it in
+    runtime().device().pressKey(Key::Escape);
+    frames(1);
+    runtime().device().releaseKey(Key::Escape);
+    frames(1);
+  };
+  screen()->Open();
+  press("SettingsControls");
+  frames(1);
+  ASSERT_NE(runtime().find("RebindJump"), nullptr);
+  back();
+  EXPECT_EQ(runtime().find("RebindJump"), nullptr);
+  EXPECT_NE(runtime().find("SettingsClose"), nullptr);
+  back();
+  EXPECT_EQ(runtime().find("SettingsClose"), nullptr);
 }
 
 TEST_F(Settings, FieldOfViewScalesBothFieldsOfTheMainCameraOnly) {

@@ -19,6 +19,10 @@ class Canvas : public Component {
   float referenceWidth = 1280.0f;
   float referenceHeight = 720.0f;
   float matchWidthOrHeight = 0.5f;  // 0 keeps the width's scale, 1 the height's
+  // Scaled down where the match would cut it, so the whole reference rectangle is on the screen
+  // at every shape (a tablet's 4:3 as a phone's 20:9): a screen laid out inside it is never cut.
+  // (The hunt display keeps the touch controls' scale instead, so its buttons sit on theirs.)
+  bool showWholeReference = true;
   CanvasMode mode = CanvasMode::Overlay;
   ObjectRef camera;  // the camera object of camera mode
   float planeDistance = 1.0f;

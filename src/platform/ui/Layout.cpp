@@ -30,7 +30,10 @@ float canvasScale(float refW, float refH, float match, float screenW, float scre
 }
 
 float canvasScale(const Canvas& c, float screenW, float screenH) {
-  return canvasScale(c.referenceWidth, c.referenceHeight, c.matchWidthOrHeight, screenW, screenH);
+  const float s = canvasScale(c.referenceWidth, c.referenceHeight, c.matchWidthOrHeight, screenW, screenH);
+  if (!c.showWholeReference || !(c.referenceWidth > 0) || !(c.referenceHeight > 0) || !(screenW > 0) || !(screenH > 0))
+    return s;
+  return std::min({s, screenW / c.referenceWidth, screenH / c.referenceHeight});
 }
 
 PixelRect toPixels(const Box& box, float scale, float screenH) {

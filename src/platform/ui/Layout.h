@@ -40,6 +40,8 @@ Box layoutBox(const RectLayout& layout, const Box& parent);
 // width (0), height (1) or in between, the way the canvas asks.
 float canvasScale(float referenceWidth, float referenceHeight, float matchWidthOrHeight, float screenWidth,
                   float screenHeight);
+// A canvas's own scale: as above, and no larger than shows its whole reference rectangle when it
+// asks for that.
 float canvasScale(const Canvas& canvas, float screenWidth, float screenHeight);
 // A canvas-unit box on a canvas of scale `scale` drawn on a screen `screenHeight` pixels high.
 PixelRect toPixels(const Box& box, float scale, float screenHeight);

@@ -209,6 +209,7 @@ const bool registered =
                                 t.field("referenceWidth", &Canvas::referenceWidth)
                                     .field("referenceHeight", &Canvas::referenceHeight)
                                     .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+                                    .field("showWholeReference", &Canvas::showWholeReference)
                                     .field("mode", &Canvas::mode)
                                     .field("camera", &Canvas::camera)
                                     .field("planeDistance", &Canvas::planeDistance)
