@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/device/DateTime.h"
+#include "platform/device/Device.h"
 
 using namespace sky;
 
@@ -121,6 +122,16 @@ TEST_F(DateTimeTest, TheClockCanBeFixedMovedOrStartedFromAGivenMoment) {
   EXPECT_LT(started, at(2001, 1, 1) + 60 * kSecond);
   DateTime::useSystemClock();
   EXPECT_GE(DateTime::nowUtc(), system);
+}
+
+// A run started from a moment (--now, or a recording's start) stores the same dates when replayed,
+// so its clock reads whole seconds even in the second where it agrees with the device's clock.
+TEST_F(DateTimeTest, ASetGameClockReadsWholeSecondsWhenItAgreesWithTheDevice) {
+  for (int i = 0; i < 20; ++i) {
+    Clock::setFixed(Clock::nowSeconds());
+    EXPECT_EQ(DateTime::nowUtc() % kSecond, 0);
+    Clock::clearFixed();
+  }
 }
 
 }  // namespace

@@ -35,7 +35,10 @@ std::int64_t systemUtc() {
   using namespace std::chrono;
   const auto since = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
   const std::int64_t gameSeconds = Clock::nowSeconds();
-  if (gameSeconds != since / 1'000'000'000) return DateTime::kUnixEpochTicks + gameSeconds * 10'000'000;
+  // A set clock never takes the device's fraction of a second, even in the second where both agree:
+  // a recording and its replay must store the same moments.
+  if (Clock::isSet() || gameSeconds != since / 1'000'000'000)
+    return DateTime::kUnixEpochTicks + gameSeconds * 10'000'000;
   return DateTime::kUnixEpochTicks + since / 100;
 }
 

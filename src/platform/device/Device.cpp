@@ -280,6 +280,7 @@ std::int64_t Clock::nowSeconds() {
   if (fixedClock()) return *fixedClock();
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
+bool Clock::isSet() { return fixedClock().has_value(); }
 void Clock::setFixed(std::int64_t s) { fixedClock() = s; }
 void Clock::clearFixed() {
   fixedClock().reset();

@@ -134,6 +134,9 @@ class Clock {
  public:
   // Seconds since the epoch, local-clock based, or the fixed value in tests.
   static std::int64_t nowSeconds();
+  // Whether the clock is set (a test's fixed value, --now or a recording's start) rather than the
+  // device's own: a set clock moves in whole seconds only.
+  static bool isSet();
   static void setFixed(std::int64_t secondsSinceEpoch);
   static void clearFixed();
   static void advance(std::int64_t seconds);
