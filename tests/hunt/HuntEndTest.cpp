@@ -77,6 +77,11 @@ class HuntEnd : public skytest::GameRuntimeTest {
     ui::Text* t = o ? o->get<ui::Text>() : nullptr;
     return t ? t->text : "<none>";
   }
+  // The caption of a button (the text on it or among its children), shown or not.
+  std::string caption(const char* name) {
+    ui::Text* t = buttonNamed(name)->object().getInChildren<ui::Text>(true);
+    return t ? t->text : "<none>";
+  }
   void press(const char* button) { ASSERT_TRUE(runtime().system<ui::UIInput>()->pressButtonNamed(button)) << button; }
   // Downs every quarry and waits for the level-complete screen (2 s of game time after the report).
   void win() {
@@ -258,7 +263,7 @@ TEST_F(HuntEnd, RestartLoadsTheEnvironmentsHuntByBuildIndex) {
 
 // ---------------------------------------------------------------- extra time and failed
 
-TEST_F(HuntEnd, TheOfferStopsTimeAndAVideoBuysThirtySeconds) {
+TEST_F(HuntEnd, TheOfferStopsTimeAndAVideoBuysThirtySecondsThatStartWhenItCloses) {
   adsService();
   hunt(1, 1, 0);
   runFor(60.0);
@@ -266,36 +271,66 @@ TEST_F(HuntEnd, TheOfferStopsTimeAndAVideoBuysThirtySeconds) {
   EXPECT_EQ(log_.count("watch video"), 1);
   EXPECT_EQ(rt().time().timeScale, 0.0f);
   FreeTimeController* offer = any<FreeTimeController>();
-  // Nothing asked for yet: not ready, and the first load starts.
-  log_.clear();
-  press("WatchVideoButton");
-  EXPECT_EQ(log_.count("Reward based video ad is not ready yet"), 1);
-  const float left = any<GameMaster>()->currentGameTime;
-  EXPECT_LT(left, 0.3f);
-  runFor(1.5);  // the load finishes on real time while game time stands still
-  EXPECT_TRUE(shown("ExtraTime"));
-  EXPECT_EQ(any<GameMaster>()->currentGameTime, left);
+  // The video asked for at start-up is ready for the run's first offer, and the button says so.
+  EXPECT_EQ(caption("WatchVideoButton"), "WATCH VIDEO");
+  EXPECT_LT(any<GameMaster>()->currentGameTime, 0.3f);
   EXPECT_EQ(any<HUDMenuController>()->TimeLabel->text, "00:00");
   // Pressed as a player does, at the start of a frame.
+  log_.clear();
   runtime().system<ScriptedInput>()->loadText("0 press WatchVideoButton\n");
   frames(1);
+  EXPECT_EQ(log_.count("Reward based video ad is not ready yet"), 0);
   EXPECT_EQ(any<HUDMenuController>()->TimeLabel->text, "00:30");
   EXPECT_EQ(log_.count("adfasdfasdf"), 1);
   EXPECT_EQ(rt().time().timeScale, 1.0f);
+  ASSERT_TRUE(AdNetwork::isShowing());
   // A second reward within 3 s of game time is ignored.
-  const float now = any<GameMaster>()->currentGameTime;
   offer->onRewardedVideoCompleted();
   EXPECT_EQ(log_.count("adfasdfasdf"), 2);
-  EXPECT_EQ(any<GameMaster>()->currentGameTime, now);
+  EXPECT_EQ(any<GameMaster>()->currentGameTime, 30.0f);
   frames(1);
   EXPECT_TRUE(shown("HUD"));
   EXPECT_FALSE(shown("ExtraTime"));
-  // The offer is armed again: 30 s later it comes back.
-  runFor(29.0);
+  // The 30 s wait while the video plays (5 s): not one of them is lost under it.
+  runFor(4.5);
+  ASSERT_TRUE(AdNetwork::isShowing());
+  EXPECT_TRUE(rt().time().held);
+  EXPECT_EQ(any<GameMaster>()->currentGameTime, 30.0f);
+  EXPECT_EQ(any<HUDMenuController>()->TimeLabel->text, "00:30");
+  runFor(1.0);
+  ASSERT_FALSE(AdNetwork::isShowing());
+  EXPECT_FALSE(rt().time().held);
+  const float after = any<GameMaster>()->currentGameTime;
+  EXPECT_LT(after, 30.0f);
+  EXPECT_GT(after, 29.4f);
+  // The offer is armed again: 30 s after the video closed it comes back.
+  runFor(after - 1.0f);
   EXPECT_EQ(log_.count("Time Video Panel"), 0);
   runFor(1.5);
   EXPECT_EQ(log_.count("Time Video Panel"), 1);
   EXPECT_TRUE(shown("ExtraTime"));
+  // The next video was asked for when this one was shown, and has long arrived.
+  EXPECT_EQ(caption("WatchVideoButton"), "WATCH VIDEO");
+}
+
+TEST_F(HuntEnd, WithNoVideoReadyTheOfferButtonSaysItIsLoadingAndAPressChangesNothing) {
+  AdNetworkSettings never;
+  never.testMode = AdTestMode::NeverAnswer;
+  AdNetwork::configure(never);
+  adsService();
+  hunt(1, 1, 0);
+  runFor(60.0);
+  ASSERT_TRUE(shown("ExtraTime"));
+  EXPECT_EQ(caption("WatchVideoButton"), "Video loading...");
+  const float left = any<GameMaster>()->currentGameTime;
+  log_.clear();
+  runtime().system<ScriptedInput>()->loadText("0 press WatchVideoButton\n");
+  runFor(1.0);
+  EXPECT_EQ(log_.count("Reward based video ad is not ready yet"), 1);
+  EXPECT_TRUE(shown("ExtraTime"));
+  EXPECT_EQ(caption("WatchVideoButton"), "Video loading...");
+  EXPECT_EQ(any<GameMaster>()->currentGameTime, left);
+  EXPECT_EQ(rt().time().timeScale, 0.0f);
 }
 
 TEST_F(HuntEnd, SkippingLosesTheHuntAndTheFailedScreenRestartsIt) {
