@@ -15,8 +15,10 @@
 #include "hunt/HuntScreens.h"
 #include "hunt/HuntStart.h"
 #include "hunt/LevelCompleteController.h"
+#include "platform/ads/AdInterstitial.h"
 #include "platform/ads/AdNetwork.h"
 #include "platform/device/Device.h"
+#include "platform/input/Controls.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/ui/UIInput.h"
 #include "platform/ui/Widgets.h"
@@ -262,6 +264,50 @@ TEST_F(HuntEnd, RestartLoadsTheEnvironmentsHuntByBuildIndex) {
 }
 
 // ---------------------------------------------------------------- extra time and failed
+
+// A full-screen advert over a running hunt (as after Resume, or at a hunt started from the menus)
+// holds all of it: the clock, the flying quarry and the hunter walking; the pointer is the
+// advert's meanwhile. Once it closes everything goes on from where it stood.
+TEST_F(HuntEnd, AnAdvertOverTheHuntHoldsTheClockTheQuarryAndTheHunter) {
+  AdsService* ads = adsService();
+  hunt(1, 1, 0);
+  ads->RequestInterstitial();
+  runtime().system<Controls>()->setScriptAxis("Vertical", 1.0f);  // the hunter walks on
+  runFor(1.5);
+  ASSERT_TRUE(ads->interstitial->isLoaded());
+  struct Where {
+    float clock;
+    Vec3 hunter;
+    std::vector<Vec3> quarry;
+  };
+  const auto where = [&] {
+    Where w{any<GameMaster>()->currentGameTime, runtime().findWithTag("Player")->transform().position(), {}};
+    std::vector<SceneObject*> q;
+    runtime().findAllWithTag("Animal", q);
+    for (SceneObject* o : q) w.quarry.push_back(o->transform().position());
+    return w;
+  };
+  EXPECT_TRUE(rt().device().pointerHeld());  // looking around
+  ads->ShowInterstitial();
+  frames(1);
+  const Where before = where();
+  ASSERT_EQ(before.quarry.size(), 4u);
+  runFor(2.5);  // the advert shows for 3 s
+  ASSERT_TRUE(AdNetwork::isShowing());
+  const Where under = where();
+  EXPECT_EQ(under.clock, before.clock);
+  EXPECT_EQ(under.hunter, before.hunter);
+  EXPECT_EQ(under.quarry, before.quarry);
+  EXPECT_EQ(rt().time().timeScale, 1.0f);  // as the hunt set it: only the advert holds the game
+  EXPECT_FALSE(rt().device().pointerHeld());
+  runFor(1.0);
+  ASSERT_FALSE(AdNetwork::isShowing());
+  const Where after = where();
+  EXPECT_LT(after.clock, before.clock - 0.3f);
+  EXPECT_GT(glm::length(after.hunter - before.hunter), 0.5f);
+  EXPECT_NE(after.quarry, before.quarry);
+  EXPECT_TRUE(rt().device().pointerHeld());
+}
 
 TEST_F(HuntEnd, TheOfferStopsTimeAndAVideoBuysThirtySecondsThatStartWhenItCloses) {
   adsService();
