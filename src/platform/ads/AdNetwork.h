@@ -76,6 +76,7 @@ class AdNetwork {
 
   // The full-screen ad on screen, if any.
   static std::optional<ShowingAd> showing();
+  // Whether a full-screen ad is on screen (while it is, the game stands still behind it).
   static bool isShowing();
   // The player closes the full-screen ad (a video closed before its end pays nothing).
   static void closeShowing();
