@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -117,6 +118,8 @@ struct VideoCase {
   const char* button;  // its caption is read before the press
   const char* clock;   // the time left, as printed
 };
+
+void PrintTo(const VideoCase& c, std::ostream* os) { *os << c.line << " line"; }
 
 class ExtraTimeVideo : public AdvertWindow, public ::testing::WithParamInterface<VideoCase> {};
 
