@@ -60,6 +60,10 @@ def calls(*cs):
     return out
 
 
+# A button that plays a rewarded video says "Video loading..." while none is ready.
+VIDEO_CAPTION = [{"type": "VideoButtonText"}]
+
+
 def button(name, caption, pos, on, size=(300, 70), color=GREEN, oid=None, active=True, fs=30, extra=None, tag=None):
     o = {"name": name,
          "components": [rect(pos, size), {"type": "Image", "sprite": "button", "color": color},
@@ -419,7 +423,8 @@ def weapon_scene():
                   button("WeaponPlay", "HUNT", (0, BOTTOM_ROW), calls(("weapons", "Play"), ("weapons", "Open", "ClassicHunt", "SceneLink")),
                          (320, 76), oid="WeaponPlay", fs=38),
                   button("WeaponBack", "BACK", (-500, BOTTOM_ROW), calls(("weapons", "Back")), (200, 64), RED),
-                  button("FreeCoins", "FREE COINS", (500, BOTTOM_ROW), calls(("weapons", "addconsscript")), (240, 64), "#9a6a12", fs=26),
+                  button("FreeCoins", "FREE COINS", (500, BOTTOM_ROW), calls(("weapons", "addconsscript")), (240, 64), "#9a6a12", fs=26,
+                         extra=VIDEO_CAPTION),
                   card("Balance", (0, 0), (300, 84), [
                       {"name": "Weapon Coins Caption", "components": [rect((-70, 18), (140, 36)), text("COINS", 22, CREAM, "left")]},
                       {"id": "wcoins", "name": "Weapon Coins", "components": [rect((60, 18), (140, 36)), text("0", 26, GOLD, "right", True)]},
@@ -540,7 +545,8 @@ def classic_hunt_scene():
             button("ClassicRate", "RATE", (0, -180), calls((gm, "Rate", None, "GameOverLevelCompleted")), (300, 56), BLUE, fs=24)]),
         end_card("Classic Time Up", "rewardpanel", "TIME UP", [
             label("Reward Offer", "Watch a video for 30 more seconds?", (0, 90), (680, 50), 32),
-            button("ClassicWatch", "WATCH VIDEO", (0, 0), calls((gm, "GetReward", None, "GameOverLevelCompleted"))),
+            button("ClassicWatch", "WATCH VIDEO", (0, 0), calls((gm, "GetReward", None, "GameOverLevelCompleted")),
+                   extra=VIDEO_CAPTION),
             button("ClassicSkip", "SKIP", (0, -100), calls((gm, "Skip", None, "GameOverLevelCompleted")), color=RED)]),
         end_card("Classic Game Over", "overpanel", "GAME OVER", [
             button("ClassicOverRestart", "RESTART", (0, 40), calls((gm, "Restart", None, "GameOverLevelCompleted"))),

@@ -29,7 +29,10 @@ void interstitial() {
 }
 
 void writeNumber(const Ref<ui::Text>& label, int value) {
-  if (ui::Text* t = label.get()) t->text = std::to_string(value);
+  ui::Text* t = label.get();
+  if (!t) return;
+  std::string s = std::to_string(value);
+  if (t->text != s) t->text = std::move(s);
 }
 
 void writeTotals(const Ref<ui::Text>& coins, const Ref<ui::Text>& score) {
@@ -59,6 +62,8 @@ void MainMenuController::onShow() {
   setPreviousMenu(nullptr);
   keepAwake();
 }
+
+void MainMenuController::onLateStep() { writeTotals(TotalCashText, TotalScoreText); }
 
 void MainMenuController::environment(int env) {
   // A locked environment is never chosen, whichever way its handler is reached.

@@ -37,6 +37,9 @@ class MainMenuController : public IMenuController {
 
   void onFirstFrame() override;
   void onShow() override;
+  // The totals follow the balance as it changes under screens opened over the menu (free cash,
+  // the shop, the daily reward); the late step leaves the base screen's back key alone.
+  void onLateStep() override;
 
  private:
   void environment(int env);

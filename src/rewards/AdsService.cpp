@@ -87,6 +87,9 @@ void AdsService::onFirstFrame() {
       v.onLeavingApplication().subscribe([] { logLine("HandleRewardBasedVideoLeftApplication event received"); }),
   };
   RequestBanner();
+  // The first video is asked for now, so that the first offer of the run finds one ready; every
+  // show asks for the next one.
+  RequestRewardBasedVideo();
 }
 
 void AdsService::onDestroy() {
@@ -160,6 +163,8 @@ void AdsService::RequestRewardBasedVideo() {
   if (!rewardBasedVideo) rewardBasedVideo = &AdRewardedVideo::instance();
   rewardBasedVideo->load(emptyRequest(), rewardedAdID);
 }
+
+bool AdsService::rewardedVideoReady() const { return rewardBasedVideo && rewardBasedVideo->isLoaded(); }
 
 bool AdsService::showLoadedVideo() {
   if (!rewardBasedVideo || !rewardBasedVideo->isLoaded()) return false;

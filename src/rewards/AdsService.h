@@ -58,6 +58,8 @@ class AdsService : public Component {
   static constexpr std::int32_t CoinVideoReward = 1500;
   void RequestBanner();
   void RequestNativeExpressAdView();
+  // Whether a rewarded video is loaded, so that a show would play it now.
+  bool rewardedVideoReady() const;
 
   void onCreate() override;
   void onFirstFrame() override;

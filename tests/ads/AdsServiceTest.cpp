@@ -90,9 +90,11 @@ TEST_F(AdsServiceTest, BannerSizeAndLogLineFollowTheBannerType) {
     ASSERT_NE(ads->bannerView, nullptr);
     EXPECT_EQ(ads->bannerView->size(), c.size);
     EXPECT_EQ(ads->bannerView->adUnitId(), "unit-banner");
-    EXPECT_EQ(log_.lines(), Lines{c.line});  // the first frame asks for nothing else
+    EXPECT_EQ(log_.lines(), Lines{c.line});  // the first frame asks for no interstitial
     EXPECT_EQ(ads->interstitial, nullptr);
+    // ... but for the first video, so that the run's first offer finds one.
     EXPECT_FALSE(ads->rewardBasedVideo->isLoaded());
+    EXPECT_EQ(ads->rewardBasedVideo->adUnitId(), "unit-video");
   }
 }
 
@@ -114,7 +116,8 @@ TEST_F(AdsServiceTest, EveryAdEventWritesItsLogLine) {
   network(AdTestMode::AlwaysFill);
   AdsService* ads = service();
   runFor(1.0);
-  EXPECT_EQ(take(), (Lines{"Universal Banner", "HandleAdLoaded event received"}));
+  EXPECT_EQ(take(), (Lines{"Universal Banner", "HandleAdLoaded event received",
+                           "HandleRewardBasedVideoLoaded event received"}));
   AdNetwork::tapBanner(0);
   frames(1);
   EXPECT_EQ(take(), (Lines{"HandleAdOpened event received", "HandleAdLeftApplication event received",
@@ -182,6 +185,7 @@ TEST_F(AdsServiceTest, AnEmptyAdUnitIdFailsTheLoadWithAMessage) {
   frames(2);
   const std::string why = AdNetwork::kEmptyAdUnitId;
   EXPECT_EQ(take(), (Lines{"Smart Banner", "HandleFailedToReceiveAd event received with message: " + why,
+                           "HandleRewardBasedVideoFailedToLoad event received with message: " + why,
                            "HandleInterstitialFailedToLoad event received with message: " + why}));
 }
 
@@ -245,20 +249,12 @@ TEST_F(AdsServiceTest, EachRequestReplacesTheInterstitialAndShowingDoesNotClearI
 TEST_F(AdsServiceTest, ExtraTimeVideoGrantsAtOnceAndAlwaysRequestsTheNext) {
   network(AdTestMode::AlwaysFill);
   AdsService* ads = service();
-  runFor(1.0);  // the banner's load is done
+  runFor(1.0);  // the banner's load and the first video's are done
   int granted = 0;
   RewardHooks::extraTimeGranted = [&] { ++granted; };
 
-  // Before any load: not ready, no grant, and the first load starts.
-  log_.clear();
-  ads->ShowRewardBasedVideo();
-  EXPECT_EQ(take(), Lines{"Reward based video ad is not ready yet"});
-  EXPECT_EQ(granted, 0);
-  EXPECT_EQ(ads->rewardBasedVideo->adUnitId(), "unit-video");
-  EXPECT_EQ(AdNetwork::pendingLoads(), 1);
-
-  runFor(1.0);
-  ASSERT_TRUE(ads->rewardBasedVideo->isLoaded());
+  // The video asked for at start-up plays at the first attempt.
+  ASSERT_TRUE(ads->rewardedVideoReady());
   log_.clear();
   ads->ShowRewardBasedVideo();
   EXPECT_EQ(granted, 1);  // granted before any rewarded or closed event
@@ -266,38 +262,47 @@ TEST_F(AdsServiceTest, ExtraTimeVideoGrantsAtOnceAndAlwaysRequestsTheNext) {
   ASSERT_TRUE(AdNetwork::showing());
   EXPECT_EQ(AdNetwork::showing()->kind, AdKind::RewardedVideo);
   EXPECT_EQ(AdNetwork::pendingLoads(), 1);  // the next one is on its way
+  EXPECT_FALSE(ads->rewardedVideoReady());
 
-  // A second attempt before that reload has answered is not ready.
+  // A second attempt before that reload has answered is not ready, and asks again.
   ads->ShowRewardBasedVideo();
   EXPECT_EQ(granted, 1);
   EXPECT_EQ(take(), Lines{"Reward based video ad is not ready yet"});
+  EXPECT_EQ(AdNetwork::pendingLoads(), 1);
 
   // The player closes the video at once: it still paid.
   AdNetwork::closeShowing();
   frames(2);
   EXPECT_EQ(granted, 1);
   EXPECT_FALSE(log_.contains("Rewarded event received"));
+
+  // Once the reload has answered, the next attempt plays again.
+  runFor(1.0);
+  ASSERT_TRUE(ads->rewardedVideoReady());
+  ads->ShowRewardBasedVideo();
+  EXPECT_EQ(granted, 2);
 }
 
 TEST_F(AdsServiceTest, CoinVideoPaysFifteenHundredAndSavesOrOpensTheNoVideoPopup) {
   network(AdTestMode::AlwaysFill);
   AdsService* ads = service();
-  runFor(1.0);  // the banner's load is done
+  runFor(1.0);  // the banner's load and the first video's are done
   int popups = 0;
   RewardHooks::coinVideoUnavailable = [&] { ++popups; };
   const std::int32_t before = DataCentre::Coins;
 
+  // The video asked for at start-up pays at the first press.
+  ads->ShowRewardBasedVideo22();
+  EXPECT_EQ(popups, 0);
+  EXPECT_EQ(DataCentre::Coins, before + 1500);
+  EXPECT_EQ(AdNetwork::pendingLoads(), 1);
+
+  // A press before the next one has loaded: the popup, no coins, and a new load.
   log_.clear();
   ads->ShowRewardBasedVideo22();
   EXPECT_EQ(popups, 1);
-  EXPECT_EQ(DataCentre::Coins, before);
-  EXPECT_EQ(take(), Lines{"Reward based video ad is not ready yet"});
-  EXPECT_EQ(AdNetwork::pendingLoads(), 1);
-
-  runFor(1.0);
-  ads->ShowRewardBasedVideo22();
-  EXPECT_EQ(popups, 1);
   EXPECT_EQ(DataCentre::Coins, before + 1500);
+  EXPECT_EQ(take(), Lines{"Reward based video ad is not ready yet"});
   EXPECT_EQ(AdNetwork::pendingLoads(), 1);
   // Saved at once: a new process reads the coins back.
   FastStore::resetShared();
@@ -486,7 +491,7 @@ TEST_F(AdsServiceTest, NetworkSettingsComeFromTheScene) {
   EXPECT_EQ(s.seed, 9u);
   EXPECT_EQ(s.testMode, AdTestMode::NeverAnswer);
   runFor(5.0);
-  EXPECT_EQ(AdNetwork::pendingLoads(), 1);  // the banner's load stays pending
+  EXPECT_EQ(AdNetwork::pendingLoads(), 2);  // the banner's load and the first video's stay pending
 
   dir.write("Ads.json",
             R"({"objects": [{"name": "Ads", "components": [{"type": "AdNetworkSetup", "testMode": "sometimes"}]}]})");

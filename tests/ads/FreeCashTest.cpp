@@ -8,6 +8,7 @@
 #include "GameInstances.h"
 #include "TestSupport.h"
 #include "framework/MenuManager.h"
+#include "frontend/MenuScreens.h"
 #include "platform/ads/AdNetwork.h"
 #include "platform/ui/UIInput.h"
 #include "platform/ui/Widgets.h"
@@ -95,7 +96,10 @@ TEST_F(FreeCashTest, AGrantedCoinVideoPays1500AndCountsTowardEveryOffer) {
   openScreen();
   press("WatchButton");
   EXPECT_TRUE(shown("WatchDialog"));
-  // None loaded yet: the dialog gives way to the "no video" popup, and a load starts.
+  // The video asked for at start-up is still on its way (the network takes 1 s): the button says
+  // so, and a press gives way to the "no video" popup and asks again.
+  frames(1);
+  EXPECT_EQ(label("WatchVideoCoins Label"), "Video loading...");
   press("WatchVideoCoins");
   EXPECT_EQ(log_.count("Reward based video ad is not ready yet"), 1);
   EXPECT_TRUE(shown("NoVideo"));
@@ -105,9 +109,18 @@ TEST_F(FreeCashTest, AGrantedCoinVideoPays1500AndCountsTowardEveryOffer) {
   EXPECT_FALSE(shown("NoVideo"));
   runFor(1.5);
   press("WatchButton");
+  frames(1);
+  EXPECT_EQ(label("WatchVideoCoins Label"), "WATCH");
   press("WatchVideoCoins");
   EXPECT_EQ(DataCentre::Coins, 2500);
   EXPECT_TRUE(shown("WatchDialog"));  // the dialog stays open
+  // Every coin count on screen follows at once: the screen's own and the main menu's beneath it.
+  frames(1);
+  EXPECT_EQ(label("FreeCashCoins"), "2500");
+  MainMenuController* menu = runtime().findFirst<MainMenuController>();
+  ASSERT_TRUE(menu && menu->TotalCashText);
+  EXPECT_EQ(menu->TotalCashText->text, "2500");
+  EXPECT_EQ(label("WatchVideoCoins Label"), "Video loading...");  // the next one is on its way
   EXPECT_EQ(DataCentre::AdsIncrement2000, 2);
   EXPECT_EQ(DataCentre::AdsIncrement5000, 1);
   EXPECT_EQ(DataCentre::AdsIncrement15000, 1);

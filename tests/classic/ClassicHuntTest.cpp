@@ -9,12 +9,15 @@
 #include "framework/Messages.h"
 #include "hunt/GameMaster.h"
 #include "hunt/QuarryTarget.h"
+#include "platform/ads/AdNetwork.h"
 #include "platform/ui/Layout.h"
+#include "platform/ui/UIInput.h"
 #include "platform/ui/Widgets.h"
 #include "player/GunBase.h"
 #include "player/weaponselector.h"
 #include "quarry/RunningScript.h"
 #include "quarry/creeper.h"
+#include "rewards/AdsService.h"
 #include "rewards/RewardHooks.h"
 #include "state/DataCentre.h"
 
@@ -28,6 +31,19 @@ class ClassicHunt : public Classic {
   GameOverLevelCompleted* hunt(int n = 2) {
     open("ClassicHunt", n);
     return first<GameOverLevelCompleted>();
+  }
+  // The caption of a button (the text among its children), shown or not.
+  std::string caption(const std::string& button) {
+    for (ui::Button* b : runtime().findAll<ui::Button>())
+      if (b->object().name() == button) {
+        ui::Text* t = b->object().getInChildren<ui::Text>(true);
+        return t ? t->text : "<none>";
+      }
+    return "<no button " + button + ">";
+  }
+  static std::string label(const ObjectRef& holder) {
+    ui::Text* t = holder.get() ? holder->getInChildren<ui::Text>(true) : nullptr;
+    return t ? t->text : "<none>";
   }
   GunBase* gun(int slot) { return inventory()->Weapons[static_cast<std::size_t>(slot)]->get<GunBase>(); }
   weaponselector* inventory() { return first<weaponselector>(); }
@@ -243,6 +259,32 @@ TEST_F(ClassicHunt, TimeUpOffersAVideoThatGivesThirtySecondsElseGameOver) {
   frames(1);
   EXPECT_EQ(scene(), "Menu");
   EXPECT_EQ(runtime().time().timeScale, 1.0f);
+}
+
+// With the service that start-up leaves running: its first video is ready for the first time-up,
+// and the 30 s it buys wait while the video plays (5 s of real time) and count from its close.
+TEST_F(ClassicHunt, TheTimeUpVideoPlaysAtTheFirstPressAndItsSecondsStartWhenItCloses) {
+  AdsService* ads = runtime().create("Ads")->add<AdsService>();
+  ads->rewardedAdID = "unit-video";
+  GameOverLevelCompleted* g = hunt();
+  runFor(1.5);  // the start-up video has loaded
+  g->totalTime = 0.5f;
+  frames(2);
+  ASSERT_TRUE(shown(g->RewardedVideoPanel));
+  EXPECT_EQ(caption("ClassicWatch"), "WATCH VIDEO");
+  ASSERT_TRUE(runtime().system<ui::UIInput>()->pressButtonNamed("ClassicWatch"));
+  EXPECT_FALSE(g->isReward);
+  EXPECT_FLOAT_EQ(g->totalTime, 30);
+  ASSERT_TRUE(AdNetwork::isShowing());
+  runFor(4.5);
+  EXPECT_FLOAT_EQ(g->totalTime, 30);
+  EXPECT_FLOAT_EQ(first<GameMaster>()->currentGameTime, 30);
+  EXPECT_EQ(label(g->TimeLAbel), "30");
+  runFor(1.0);
+  ASSERT_FALSE(AdNetwork::isShowing());
+  EXPECT_LT(g->totalTime, 30.0f);
+  EXPECT_GT(g->totalTime, 29.4f);
+  EXPECT_TRUE(shown(g->GamePanel));
 }
 
 TEST_F(ClassicHunt, NextAfterDay23Stores24AndAt24NextIsHiddenAndDoesNothing) {

@@ -4,6 +4,9 @@
 #include "ClassicFixture.h"
 #include "classic/WeaponSelection.h"
 #include "framework/MenuManager.h"
+#include "platform/ui/UIInput.h"
+#include "platform/ui/Widgets.h"
+#include "rewards/AdsService.h"
 #include "rewards/FreeCash.h"
 #include "state/DataCentre.h"
 
@@ -114,6 +117,30 @@ TEST_F(WeaponScreen, AtFiveTheUpgradeButtonIsHiddenWhenTheScreenIsShown) {
   WeaponSelection* w = openWith(0);
   EXPECT_FALSE(shown(w->Gun3DamageUpgradeButton));
   EXPECT_TRUE(shown(w->Gun3BulletUpgradeButton));
+}
+
+// FREE COINS plays the video asked for at start-up at the first press; the coin count on screen
+// follows at once, and until the next video has loaded the button says so.
+TEST_F(WeaponScreen, FreeCoinsPaysAtTheFirstPressAndSaysWhenTheNextVideoIsLoading) {
+  AdsService* ads = runtime().create("Ads")->add<AdsService>();
+  ads->rewardedAdID = "unit-video";
+  openWith(1000);
+  runFor(1.5);
+  const auto caption = [&] {
+    for (ui::Button* b : runtime().findAll<ui::Button>())
+      if (b->object().name() == "FreeCoins") return b->object().getInChildren<ui::Text>(true)->text;
+    return std::string("<no button>");
+  };
+  const auto coinsShown = [&] { return runtime().find("Weapon Coins")->get<ui::Text>()->text; };
+  EXPECT_EQ(caption(), "FREE COINS");
+  EXPECT_EQ(coinsShown(), "1000");
+  ASSERT_TRUE(runtime().system<ui::UIInput>()->pressButtonNamed("FreeCoins"));
+  EXPECT_EQ(savedCoins(), 2500);
+  frames(1);
+  EXPECT_EQ(coinsShown(), "2500");
+  EXPECT_EQ(caption(), "Video loading...");
+  runFor(1.5);
+  EXPECT_EQ(caption(), "FREE COINS");
 }
 
 }  // namespace

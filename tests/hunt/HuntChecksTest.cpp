@@ -252,10 +252,11 @@ TEST_F(HuntChecks, OwlLastLevelWonOpensTheSparrowAndShowsTheOwlMessage) {
   EXPECT_TRUE(has(s, "UnlockBirdEnvironment16\tSystem.Boolean\tFalse"));
 }
 
-TEST_F(HuntChecks, PausedTheClockStandsAndTheViewTurnsOnlyAfterResume) {
-  const std::string log = play("1:1:0", "hunt_pause.txt", 7);
+TEST_F(HuntChecks, PausedTheClockStandsAndTheViewTurnsOnlyAfterResumeAndItsAdvert) {
+  const std::string log = play("1:1:0", "hunt_pause.txt", 10);
   EXPECT_TRUE(has(log, "print: PauseTitle = \"PAUSED\""));
-  // The clock read at 2.5 s and at 5.0 s, while paused, and at 6.5 s.
+  // The clock read at 2.5 s and at 5.0 s, while paused, at 7.5 s under the advert that Resume
+  // showed, and at 9.5 s, 1.5 s after the advert closed.
   std::vector<std::string> clock;
   std::vector<std::string> turn;
   std::istringstream in(log);
@@ -263,12 +264,15 @@ TEST_F(HuntChecks, PausedTheClockStandsAndTheViewTurnsOnlyAfterResume) {
     if (line.rfind("print: GameMaster GameMaster.currentGameTime = ", 0) == 0) clock.push_back(line.substr(47));
     if (line.rfind("print: Player playerrotate.rotationX = ", 0) == 0) turn.push_back(line.substr(39));
   }
-  ASSERT_EQ(clock.size(), 3u) << log;
+  ASSERT_EQ(clock.size(), 4u) << log;
   EXPECT_EQ(clock[0], clock[1]);
-  EXPECT_LT(std::stof(clock[2]), std::stof(clock[1]) - 1.0f);
-  ASSERT_EQ(turn.size(), 2u);
+  EXPECT_EQ(clock[1], clock[2]);
+  EXPECT_TRUE(has(log, "HandleInterstitialOpened event received"));
+  EXPECT_NEAR(std::stof(clock[3]), std::stof(clock[2]) - 1.5f, 0.05f);
+  ASSERT_EQ(turn.size(), 3u);
   EXPECT_EQ(turn[0], "0");
-  EXPECT_GT(std::stof(turn[1]), 1.0f);
+  EXPECT_EQ(turn[1], "0");
+  EXPECT_GT(std::stof(turn[2]), 1.0f);
 }
 #endif
 
@@ -282,13 +286,16 @@ TEST_F(ExtraTimeCheck, IdleHuntGetsThirtySecondsThenIsSkippedAndRestarted) {
   ASSERT_EQ(prepareHunt({1, 1, 0}), "Testing");
   runtime().system<ScriptedInput>()->load(skytest::projectScenesDir() + "/scripts/hunt_extra_time.txt");
   runtime().scenes().loadNow("Testing");
-  runFor(97.0);
+  runFor(101.0);
   const std::vector<std::string> expected = {
       "print: ExtraTimeTitle = \"TIME IS UP!\"",
-      "Reward based video ad is not ready yet",
+      "print: WatchVideoButton = \"WATCH VIDEO\"",  // the video asked for at start-up is ready
       "adfasdfasdf",
       "print: GameMaster GameMaster.currentGameTime = 30",
-      "print: TimeLabel = \"00:29\"",  // counting down again from 30
+      "print: GameMaster GameMaster.currentGameTime = 30",  // 4.5 s into the video: none lost
+      "print: TimeLabel = \"00:30\"",
+      "HandleRewardBasedVideoClosed event received",
+      "print: TimeLabel = \"00:29\"",  // counting down again from 30 once the video closed
       "Time Video Panel",
       "print: ExtraTimeTitle = \"TIME IS UP!\"",
       "print: GameMaster GameMaster.watchVideoAb = 2",
@@ -302,6 +309,7 @@ TEST_F(ExtraTimeCheck, IdleHuntGetsThirtySecondsThenIsSkippedAndRestarted) {
     ASSERT_LT(at, log_.lines().size()) << "missing in order: " << line;
   }
   EXPECT_EQ(log_.count("Time Video Panel"), 2);
+  EXPECT_EQ(log_.count("Reward based video ad is not ready yet"), 0);
   EXPECT_EQ(runtime().scenes().activeIndex(), 2);  // Restart loaded the hunt again
   EXPECT_TRUE(log_.contains("print: TimeLabel = \"00:5"));
 }

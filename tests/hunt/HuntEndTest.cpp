@@ -15,8 +15,10 @@
 #include "hunt/HuntScreens.h"
 #include "hunt/HuntStart.h"
 #include "hunt/LevelCompleteController.h"
+#include "platform/ads/AdInterstitial.h"
 #include "platform/ads/AdNetwork.h"
 #include "platform/device/Device.h"
+#include "platform/input/Controls.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/ui/UIInput.h"
 #include "platform/ui/Widgets.h"
@@ -75,6 +77,11 @@ class HuntEnd : public skytest::GameRuntimeTest {
   std::string label(const char* name) {
     SceneObject* o = runtime().find(name);
     ui::Text* t = o ? o->get<ui::Text>() : nullptr;
+    return t ? t->text : "<none>";
+  }
+  // The caption of a button (the text on it or among its children), shown or not.
+  std::string caption(const char* name) {
+    ui::Text* t = buttonNamed(name)->object().getInChildren<ui::Text>(true);
     return t ? t->text : "<none>";
   }
   void press(const char* button) { ASSERT_TRUE(runtime().system<ui::UIInput>()->pressButtonNamed(button)) << button; }
@@ -258,7 +265,51 @@ TEST_F(HuntEnd, RestartLoadsTheEnvironmentsHuntByBuildIndex) {
 
 // ---------------------------------------------------------------- extra time and failed
 
-TEST_F(HuntEnd, TheOfferStopsTimeAndAVideoBuysThirtySeconds) {
+// A full-screen advert over a running hunt (as after Resume, or at a hunt started from the menus)
+// holds all of it: the clock, the flying quarry and the hunter walking; the pointer is the
+// advert's meanwhile. Once it closes everything goes on from where it stood.
+TEST_F(HuntEnd, AnAdvertOverTheHuntHoldsTheClockTheQuarryAndTheHunter) {
+  AdsService* ads = adsService();
+  hunt(1, 1, 0);
+  ads->RequestInterstitial();
+  runtime().system<Controls>()->setScriptAxis("Vertical", 1.0f);  // the hunter walks on
+  runFor(1.5);
+  ASSERT_TRUE(ads->interstitial->isLoaded());
+  struct Where {
+    float clock;
+    Vec3 hunter;
+    std::vector<Vec3> quarry;
+  };
+  const auto where = [&] {
+    Where w{any<GameMaster>()->currentGameTime, runtime().findWithTag("Player")->transform().position(), {}};
+    std::vector<SceneObject*> q;
+    runtime().findAllWithTag("Animal", q);
+    for (SceneObject* o : q) w.quarry.push_back(o->transform().position());
+    return w;
+  };
+  EXPECT_TRUE(rt().device().pointerHeld());  // looking around
+  ads->ShowInterstitial();
+  frames(1);
+  const Where before = where();
+  ASSERT_EQ(before.quarry.size(), 4u);
+  runFor(2.5);  // the advert shows for 3 s
+  ASSERT_TRUE(AdNetwork::isShowing());
+  const Where under = where();
+  EXPECT_EQ(under.clock, before.clock);
+  EXPECT_EQ(under.hunter, before.hunter);
+  EXPECT_EQ(under.quarry, before.quarry);
+  EXPECT_EQ(rt().time().timeScale, 1.0f);  // as the hunt set it: only the advert holds the game
+  EXPECT_FALSE(rt().device().pointerHeld());
+  runFor(1.0);
+  ASSERT_FALSE(AdNetwork::isShowing());
+  const Where after = where();
+  EXPECT_LT(after.clock, before.clock - 0.3f);
+  EXPECT_GT(glm::length(after.hunter - before.hunter), 0.5f);
+  EXPECT_NE(after.quarry, before.quarry);
+  EXPECT_TRUE(rt().device().pointerHeld());
+}
+
+TEST_F(HuntEnd, TheOfferStopsTimeAndAVideoBuysThirtySecondsThatStartWhenItCloses) {
   adsService();
   hunt(1, 1, 0);
   runFor(60.0);
@@ -266,36 +317,66 @@ TEST_F(HuntEnd, TheOfferStopsTimeAndAVideoBuysThirtySeconds) {
   EXPECT_EQ(log_.count("watch video"), 1);
   EXPECT_EQ(rt().time().timeScale, 0.0f);
   FreeTimeController* offer = any<FreeTimeController>();
-  // Nothing asked for yet: not ready, and the first load starts.
-  log_.clear();
-  press("WatchVideoButton");
-  EXPECT_EQ(log_.count("Reward based video ad is not ready yet"), 1);
-  const float left = any<GameMaster>()->currentGameTime;
-  EXPECT_LT(left, 0.3f);
-  runFor(1.5);  // the load finishes on real time while game time stands still
-  EXPECT_TRUE(shown("ExtraTime"));
-  EXPECT_EQ(any<GameMaster>()->currentGameTime, left);
+  // The video asked for at start-up is ready for the run's first offer, and the button says so.
+  EXPECT_EQ(caption("WatchVideoButton"), "WATCH VIDEO");
+  EXPECT_LT(any<GameMaster>()->currentGameTime, 0.3f);
   EXPECT_EQ(any<HUDMenuController>()->TimeLabel->text, "00:00");
   // Pressed as a player does, at the start of a frame.
+  log_.clear();
   runtime().system<ScriptedInput>()->loadText("0 press WatchVideoButton\n");
   frames(1);
+  EXPECT_EQ(log_.count("Reward based video ad is not ready yet"), 0);
   EXPECT_EQ(any<HUDMenuController>()->TimeLabel->text, "00:30");
   EXPECT_EQ(log_.count("adfasdfasdf"), 1);
   EXPECT_EQ(rt().time().timeScale, 1.0f);
+  ASSERT_TRUE(AdNetwork::isShowing());
   // A second reward within 3 s of game time is ignored.
-  const float now = any<GameMaster>()->currentGameTime;
   offer->onRewardedVideoCompleted();
   EXPECT_EQ(log_.count("adfasdfasdf"), 2);
-  EXPECT_EQ(any<GameMaster>()->currentGameTime, now);
+  EXPECT_EQ(any<GameMaster>()->currentGameTime, 30.0f);
   frames(1);
   EXPECT_TRUE(shown("HUD"));
   EXPECT_FALSE(shown("ExtraTime"));
-  // The offer is armed again: 30 s later it comes back.
-  runFor(29.0);
+  // The 30 s wait while the video plays (5 s): not one of them is lost under it.
+  runFor(4.5);
+  ASSERT_TRUE(AdNetwork::isShowing());
+  EXPECT_TRUE(rt().time().held);
+  EXPECT_EQ(any<GameMaster>()->currentGameTime, 30.0f);
+  EXPECT_EQ(any<HUDMenuController>()->TimeLabel->text, "00:30");
+  runFor(1.0);
+  ASSERT_FALSE(AdNetwork::isShowing());
+  EXPECT_FALSE(rt().time().held);
+  const float after = any<GameMaster>()->currentGameTime;
+  EXPECT_LT(after, 30.0f);
+  EXPECT_GT(after, 29.4f);
+  // The offer is armed again: 30 s after the video closed it comes back.
+  runFor(after - 1.0f);
   EXPECT_EQ(log_.count("Time Video Panel"), 0);
   runFor(1.5);
   EXPECT_EQ(log_.count("Time Video Panel"), 1);
   EXPECT_TRUE(shown("ExtraTime"));
+  // The next video was asked for when this one was shown, and has long arrived.
+  EXPECT_EQ(caption("WatchVideoButton"), "WATCH VIDEO");
+}
+
+TEST_F(HuntEnd, WithNoVideoReadyTheOfferButtonSaysItIsLoadingAndAPressChangesNothing) {
+  AdNetworkSettings never;
+  never.testMode = AdTestMode::NeverAnswer;
+  AdNetwork::configure(never);
+  adsService();
+  hunt(1, 1, 0);
+  runFor(60.0);
+  ASSERT_TRUE(shown("ExtraTime"));
+  EXPECT_EQ(caption("WatchVideoButton"), "Video loading...");
+  const float left = any<GameMaster>()->currentGameTime;
+  log_.clear();
+  runtime().system<ScriptedInput>()->loadText("0 press WatchVideoButton\n");
+  runFor(1.0);
+  EXPECT_EQ(log_.count("Reward based video ad is not ready yet"), 1);
+  EXPECT_TRUE(shown("ExtraTime"));
+  EXPECT_EQ(caption("WatchVideoButton"), "Video loading...");
+  EXPECT_EQ(any<GameMaster>()->currentGameTime, left);
+  EXPECT_EQ(rt().time().timeScale, 0.0f);
 }
 
 TEST_F(HuntEnd, SkippingLosesTheHuntAndTheFailedScreenRestartsIt) {

@@ -299,6 +299,8 @@ std::optional<ShowingAd> AdNetwork::showing() {
   return out;
 }
 
+bool AdNetwork::isShowing() { return net().showing.has_value(); }
+
 void AdNetwork::closeShowing() {
   if (net().showing) finishShowing(showingTimeUp());
 }

@@ -76,6 +76,8 @@ class AdNetwork {
 
   // The full-screen ad on screen, if any.
   static std::optional<ShowingAd> showing();
+  // Whether a full-screen ad is on screen (while it is, the game stands still behind it).
+  static bool isShowing();
   // The player closes the full-screen ad (a video closed before its end pays nothing).
   static void closeShowing();
   // The back key while a full-screen ad is up belongs to the ad: it closes an interstitial, and a

@@ -694,7 +694,8 @@ void Runtime::frame(float realDelta) {
   inFrame_ = true;
   ++walking_;
   time_.realDelta = realDelta;
-  time_.gameDelta = realDelta * time_.timeScale;
+  time_.held = std::any_of(systemOrder_.begin(), systemOrder_.end(), [](const auto& s) { return s->holdsGame(); });
+  time_.gameDelta = time_.held ? 0.0f : realDelta * time_.timeScale;
 
   for (auto& s : systemOrder_) s->frameBegin();
   runStarts();

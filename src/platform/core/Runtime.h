@@ -26,6 +26,9 @@ struct Time {
   double realTime = 0;  // real seconds at the start of this frame
   float realDelta = 0;  // real seconds this frame lasts
   float timeScale = 1;
+  // A facility holds the game this frame (a full-screen advert is up): no game time passes,
+  // whatever the time scale, and the scale the scripts set is kept for when the hold ends.
+  bool held = false;
   unsigned long long frame = 0;  // frames run so far
   static constexpr float kFixedStep = 0.02f;
 };
@@ -40,6 +43,8 @@ class Subsystem {
   virtual void fixedStep(float dt) {}
   // After late steps, before destruction.
   virtual void frameEnd() {}
+  // Whether the game stands still this frame: asked at the frame's start, before frameBegin.
+  virtual bool holdsGame() const { return false; }
   // A scene has been loaded and its objects shown, before its first frame: set-up work that
   // would otherwise fall on that frame belongs here (the load runs behind the loading screen).
   virtual void sceneLoaded() {}

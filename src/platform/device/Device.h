@@ -62,7 +62,10 @@ class Device {
   // lock); the window holds the pointer (relative mouse mode) while either is set.
   bool pointerCaptured() const { return pointerCaptured_; }
   void setPointerCaptured(bool on) { pointerCaptured_ = on; }
-  bool pointerHeld() const { return pointerLocked_ || pointerCaptured_; }
+  // Something over the whole game (a full-screen ad) may free the pointer, whoever holds it, so
+  // that its own controls can be clicked.
+  void setPointerGate(std::function<bool()> frees) { pointerGate_ = std::move(frees); }
+  bool pointerHeld() const { return (pointerLocked_ || pointerCaptured_) && !(pointerGate_ && pointerGate_()); }
 
   // ---- web addresses ----
   // Opens an http or https address that names a host in the system browser (window build) or
@@ -101,6 +104,7 @@ class Device {
   bool busy_ = false;
   std::set<int> down_, held_;
   std::function<bool(int)> keyGate_;
+  std::function<bool()> pointerGate_;
   std::vector<const void*> backClaims_;
   const void* backFor_ = nullptr;
   bool backHeldByClaim_ = false;  // a claimed press is not held for anyone, but repeats stay its
