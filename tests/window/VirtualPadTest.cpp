@@ -1,7 +1,8 @@
 // A game controller without hardware: SDL's virtual joystick, attached as a standard game
 // controller, drives a hunt through the window's events the way a real pad does: move, look, fire,
-// pause, and a button and an axis rebound in the settings. It needs a display for the window; without one the
-// test runs itself again under xvfb-run, and is skipped where that is not installed.
+// pause, and a button and an axis rebound in the settings; and a hit's buzz reaches its motor. It needs a
+// display for the window; without one each test runs itself again under xvfb-run, and is skipped where
+// that is not installed.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,10 +10,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "TestSupport.h"
 #include "hunt/HuntStart.h"
 #include "platform/core/SceneObject.h"
+#include "platform/device/Device.h"
 #include "platform/input/Controls.h"
 #include "platform/window/ControllerFeed.h"
 #include "platform/window/Window.h"
@@ -36,8 +40,8 @@ class VirtualPad : public skytest::RuntimeTest {
     window_.close();
     RuntimeTest::TearDown();
   }
-  // Opens the window and attaches the pad; false when there is no display.
-  bool attach() {
+  // Opens the window and attaches the pad (with a motor when `motor`); false when there is no display.
+  bool attach(bool motor = false) {
     WindowSettings s;
     s.width = 320;
     s.height = 240;
@@ -52,6 +56,13 @@ class VirtualPad : public skytest::RuntimeTest {
     desc.naxes = SDL_CONTROLLER_AXIS_MAX;
     desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
     desc.name = "Skyhunt test pad";
+    if (motor) {
+      desc.userdata = &rumbles_;
+      desc.Rumble = [](void* seen, Uint16 low, Uint16 high) {
+        static_cast<std::vector<std::pair<int, int>>*>(seen)->emplace_back(low, high);
+        return 0;
+      };
+    }
     pad_ = SDL_JoystickAttachVirtualEx(&desc);
     EXPECT_GE(pad_, 0) << SDL_GetError();
     pump();
@@ -71,20 +82,27 @@ class VirtualPad : public skytest::RuntimeTest {
   void button(SDL_GameControllerButton b, bool down) { SDL_JoystickSetVirtualButton(joystick_, b, down ? 1 : 0); }
   Controls& controls() { return *runtime().system<Controls>(); }
 
+  // The game's buzz goes to the window, as in a windowed run.
+  void buzzThroughTheWindow() {
+    runtime().device().onVibrate = [this](int ms) { window_.rumble(ms); };
+  }
+
   Window window_;
   int pad_ = -1;
   SDL_Joystick* joystick_ = nullptr;
+  std::vector<std::pair<int, int>> rumbles_;  // low and high motor strengths, in the order asked
 };
 
+// Runs `test` again under a virtual display (this run has none); skipped where xvfb-run is missing.
+void rerunUnderXvfb(const std::string& test) {
+  if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "no display and no xvfb-run";
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string command = "xvfb-run -a -s '-screen 0 640x480x24' '" + self + "' --gtest_filter=VirtualPad." + test;
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
 TEST_F(VirtualPad, MovesLooksFiresPausesAndUsesAReboundButton) {
-  if (!std::getenv("DISPLAY")) {
-    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "no display and no xvfb-run";
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const std::string command = "xvfb-run -a -s '-screen 0 640x480x24' '" + self +
-                                "' --gtest_filter=VirtualPad.MovesLooksFiresPausesAndUsesAReboundButton";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    return;
-  }
+  if (!std::getenv("DISPLAY")) return rerunUnderXvfb("MovesLooksFiresPausesAndUsesAReboundButton");
   ASSERT_TRUE(attach());
   SceneObject* player = runtime().findWithTag("Player");
   ASSERT_NE(player, nullptr);
@@ -150,6 +168,35 @@ TEST_F(VirtualPad, MovesLooksFiresPausesAndUsesAReboundButton) {
   SceneObject* pause = runtime().find("Pause");
   ASSERT_NE(pause, nullptr);
   EXPECT_TRUE(pause->activeInScene());
+}
+
+TEST_F(VirtualPad, AHitRumblesThePadOnlyWithVibrationOn) {
+  if (!std::getenv("DISPLAY")) return rerunUnderXvfb("AHitRumblesThePadOnlyWithVibrationOn");
+  ASSERT_TRUE(attach(true));
+  buzzThroughTheWindow();
+  PlayerSettings::set("Vibration", 1);
+  pump(1);  // the settings reach the device at the start of a frame
+  runtime().device().vibrate(60);
+  ASSERT_EQ(rumbles_.size(), 1u);
+  EXPECT_EQ(rumbles_[0], std::make_pair(0x8000, 0xC000));
+
+  PlayerSettings::set("Vibration", 0);
+  pump(1);
+  rumbles_.clear();
+  runtime().device().vibrate(60);
+  pump(10);  // also past the first buzz's end, when SDL stops the motors itself
+  for (const auto& r : rumbles_) EXPECT_EQ(r, std::make_pair(0, 0)) << "a buzz with vibration off";
+  PlayerSettings::set("Vibration", 1);
+}
+
+// A pad without a motor refuses the buzz, which then goes to the device's own vibrator. SDL's virtual
+// devices include no vibrator, so off a phone (or a desktop with a force-feedback device) only the
+// refusal can be seen.
+TEST_F(VirtualPad, APadWithoutAMotorLeavesTheBuzzToTheDevice) {
+  if (!std::getenv("DISPLAY")) return rerunUnderXvfb("APadWithoutAMotorLeavesTheBuzzToTheDevice");
+  ASSERT_TRUE(attach(false));
+  EXPECT_EQ(window_.rumble(60), window_.hasVibrator());
+  if (!window_.hasVibrator()) GTEST_SKIP() << "no haptic device that rumbles on this machine";
 }
 
 }  // namespace

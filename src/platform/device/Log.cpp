@@ -1,7 +1,10 @@
 #include "platform/device/Log.h"
 
+#include <SDL_log.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 namespace sky {
 namespace {
@@ -9,6 +12,11 @@ namespace {
 struct LogState {
   Log::Sink sink;
   bool quiet = false;
+#ifdef __ANDROID__
+  bool systemLog = true;
+#else
+  bool systemLog = false;
+#endif
   std::vector<LogCapture*> captures;
 };
 
@@ -20,6 +28,13 @@ LogState& state() {
 void emit(LogLevel level, std::string_view line) {
   LogState& s = state();
   for (LogCapture* c : s.captures) c->append(line);
+  if (s.systemLog) {
+    const SDL_LogPriority priority = level == LogLevel::Info      ? SDL_LOG_PRIORITY_INFO
+                                     : level == LogLevel::Warning ? SDL_LOG_PRIORITY_WARN
+                                                                  : SDL_LOG_PRIORITY_ERROR;
+    // Passed as an argument, never as the format, so a '%' in the line stays as it is.
+    SDL_LogMessage(SDL_LOG_CATEGORY_APPLICATION, priority, "%s", std::string(line).c_str());
+  }
   if (s.sink) {
     s.sink(level, line);
   } else if (!s.quiet) {
@@ -35,6 +50,7 @@ void Log::warning(std::string_view line) { emit(LogLevel::Warning, line); }
 void Log::error(std::string_view line) { emit(LogLevel::Error, line); }
 void Log::setSink(Sink sink) { state().sink = std::move(sink); }
 void Log::setQuiet(bool quiet) { state().quiet = quiet; }
+void Log::setSystemLog(bool on) { state().systemLog = on; }
 
 LogCapture::LogCapture() { state().captures.push_back(this); }
 LogCapture::~LogCapture() {

@@ -24,6 +24,9 @@ class Log {
   static void setSink(Sink sink);
   // Silences the default sink (tests still capture).
   static void setQuiet(bool quiet);
+  // Also hands every line to SDL's log, whatever the sink: on a phone that is the system log, where
+  // standard output goes nowhere. On by default on Android only, so the desktop's output stays as is.
+  static void setSystemLog(bool on);
 };
 
 // `text` with its control bytes written out (\n, \r, \t, \xNN for the others, and \\ for a

@@ -177,8 +177,30 @@ struct Window::Impl {
   bool controllersReady = false;
   bool vsync = false;
   std::map<SDL_JoystickID, SDL_GameController*> controllers;
+  // The device's own vibrator (a phone's motor), buzzed when no controller rumbles.
+  bool hapticsReady = false;
+  SDL_Haptic* vibrator = nullptr;
   // SDL starts with the screen saver held off; the game's sleep time-out decides from the first frame.
   std::optional<bool> screenKeptOn;
+
+  // The first haptic device that can rumble; SDL lists a phone's vibrator among them.
+  void openVibrator() {
+    hapticsReady = SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0;
+    for (int i = 0; hapticsReady && vibrator == nullptr && i < SDL_NumHaptics(); ++i) {
+      SDL_Haptic* h = SDL_HapticOpen(i);
+      if (h != nullptr && SDL_HapticRumbleSupported(h) == SDL_TRUE && SDL_HapticRumbleInit(h) == 0) {
+        vibrator = h;
+      } else if (h != nullptr) {
+        SDL_HapticClose(h);
+      }
+    }
+  }
+  void closeVibrator() {
+    if (vibrator != nullptr) SDL_HapticClose(vibrator);
+    vibrator = nullptr;
+    if (hapticsReady) SDL_QuitSubSystem(SDL_INIT_HAPTIC);
+    hapticsReady = false;
+  }
 
   void openController(int deviceIndex) {
     if (!controllersReady || !SDL_IsGameController(deviceIndex)) return;
@@ -256,11 +278,13 @@ bool Window::open(const WindowSettings& settings, std::string* error) {
   if (impl_->controllersReady) {
     for (int i = 0; i < SDL_NumJoysticks(); ++i) impl_->openController(i);
   }
+  impl_->openVibrator();
   return true;
 }
 
 void Window::close() {
-  if (impl_->window == nullptr && impl_->context == nullptr && !impl_->controllersReady) return;
+  if (impl_->window == nullptr && impl_->context == nullptr && !impl_->controllersReady && !impl_->hapticsReady) return;
+  impl_->closeVibrator();
   for (auto& [id, c] : impl_->controllers) SDL_GameControllerClose(c);
   impl_->controllers.clear();
   if (impl_->context != nullptr) {
@@ -531,9 +555,15 @@ void Window::setTitle(const std::string& title) {
 
 int Window::controllerCount() const { return static_cast<int>(impl_->controllers.size()); }
 
-void Window::rumble(int ms) {
-  for (auto& [id, c] : impl_->controllers)
-    SDL_GameControllerRumble(c, 0x8000, 0xC000, static_cast<Uint32>(std::max(ms, 0)));  // unsupported: ignored
+bool Window::rumble(int ms) {
+  const auto duration = static_cast<Uint32>(std::max(ms, 0));
+  bool felt = false;
+  // A controller without a motor refuses; the buzz then goes to the device itself.
+  for (auto& [id, c] : impl_->controllers) felt = SDL_GameControllerRumble(c, 0x8000, 0xC000, duration) == 0 || felt;
+  if (!felt && impl_->vibrator != nullptr) felt = SDL_HapticRumblePlay(impl_->vibrator, 0.75f, duration) == 0;
+  return felt;
 }
+
+bool Window::hasVibrator() const { return impl_->vibrator != nullptr; }
 
 }  // namespace sky

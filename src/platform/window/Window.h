@@ -165,8 +165,11 @@ class Window {
 
   // Number of game controllers open.
   int controllerCount() const;
-  // A short buzz on every open controller that can rumble.
-  void rumble(int ms);
+  // A short buzz on every open controller that can rumble, or, when none can, on the device's own
+  // vibrator (a phone's motor); false when nothing could buzz.
+  bool rumble(int ms);
+  // Whether the device itself has a vibrator the window opened.
+  bool hasVibrator() const;
 
  private:
   struct Impl;
