@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(BothLines, ExtraTimeVideo,
                                                      "WatchVideoButton", kClock},
                                            VideoCase{"classic", "--scene ClassicHunt", "classic_time_up_video.txt",
                                                      "ClassicWatch", "GameMaster GameOverLevelCompleted.totalTime"}),
-                         [](const auto& info) { return std::string(info.param.line); });
+                         [](const auto& shown) { return std::string(shown.param.line); });
 
 // The coin videos of both lines pay at the first press; every coin count shown follows at once,
 // and while the next video loads the button says so.
