@@ -57,22 +57,24 @@ std::string firstReward(const std::vector<std::string>& extra) {
   return amount;
 }
 
-// Where the first stag of a classic hunt heads a second in.
+// Where the first stag of a classic hunt heads a second in, and the frames until it picks its next
+// goal (goals far out are clamped to the ground's corners, so the goal alone often repeats).
 std::string stagGoal(const std::vector<std::string>& extra) {
   TempDir data;
-  data.write("goal.txt", "1.0 print \"Stag 1\" Roaming.targetPosition\n");
+  data.write("goal.txt", "1.0 print \"Stag 1\" Roaming.targetPosition\n1.0 print \"Stag 1\" Roaming.timethink\n");
   std::vector<std::string> args = {"--headless", "--scene", "ClassicHunt", "--script", data.str() + "/goal.txt",
                                    "--seconds",  "1.2",     "--data-dir",  data.str()};
   args.insert(args.end(), extra.begin(), extra.end());
   const GameRun r = runGame(args);
   EXPECT_EQ(r.code, 0) << r.output;
   const std::string goal = after(r.output, "print: Stag 1 Roaming.targetPosition = ");
-  EXPECT_FALSE(goal.empty()) << r.output;
-  return goal;
+  const std::string frames = after(r.output, "print: Stag 1 Roaming.timethink = ");
+  EXPECT_FALSE(goal.empty() || frames.empty()) << r.output;
+  return goal + " in " + frames;
 }
 
-// Six starts without a seed: the 19 amounts of the reward (and the stag's goals, clamped to the
-// ground's edge) would all agree by chance about once in two million (a hundred thousand) runs.
+// Six starts without a seed: the 19 amounts of the reward (and the stag's 50 waits before its next
+// goal) would all agree by chance about once in two million (three hundred million) runs.
 TEST(RandomSeed, StartsWithoutASeedDrawAfreshWhileOneSeedRepeats) {
   std::set<std::string> rewards, goals;
   for (int i = 0; i < 6; ++i) {
