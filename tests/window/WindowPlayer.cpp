@@ -67,8 +67,10 @@ WindowPlayer::WindowPlayer(const std::string& game, const std::string& args, int
     std::ofstream run(dir_ + "/run.sh");
     run << "echo \"$DISPLAY $XAUTHORITY\" > '" << dir_ << "/display.part' && mv '" << dir_ << "/display.part' '" << dir_
         << "/display'\n"
-        << "exec stdbuf -oL -eL '" << game << "' " << args << " --size " << width << "x" << height << " > '" << dir_
-        << "/out.txt' 2>&1 < /dev/null\n";
+        // stdbuf makes the game write line by line; it works by preloading a library, which a
+        // sanitized game accepts only when told not to insist on coming first.
+        << "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" exec stdbuf -oL -eL '" << game
+        << "' " << args << " --size " << width << "x" << height << " > '" << dir_ << "/out.txt' 2>&1 < /dev/null\n";
   }
   const std::string command = "exec xvfb-run -a -s '-screen 0 2560x1440x24' sh '" + dir_ + "/run.sh'";
   runner_ = fork();
