@@ -17,29 +17,16 @@
 
 #include "GameRunner.h"
 #include "TestSupport.h"
+#include "WindowPlayer.h"
 
 namespace sky {
 namespace {
 
 using skytest::GameRun;
+using skytest::haveXvfb;
 
-bool haveXvfb() { return std::system("command -v xvfb-run > /dev/null 2>&1") == 0; }
-
-// The game in a window under its own virtual display; runs take turns on the build's lock
-// (xvfb-run picks its display number racily), and one whose display failed to start is tried again.
-GameRun runInWindow(const std::string& args) {
-  const std::string command =
-      std::string("xvfb-run -a -s '-screen 0 1280x720x24' '") + SKYHUNT_GAME_BINARY + "' " + args + " 2>&1";
-  const int lock = open(SKYHUNT_XVFB_LOCK, O_CREAT | O_RDWR, 0666);
-  if (lock >= 0) flock(lock, LOCK_EX);
-  GameRun run;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    run = skytest::runShell(command);
-    if (run.output.find("Xvfb failed to start") == std::string::npos) break;
-  }
-  if (lock >= 0) close(lock);
-  return run;
-}
+// The game in a window under its own virtual display, to the end of its run.
+GameRun runInWindow(const std::string& args) { return skytest::runUnderXvfb(SKYHUNT_GAME_BINARY, args, "1280x720x24"); }
 
 // What every `print` of `what` logged, in order ("print: <what> = <value>").
 std::vector<std::string> printed(const std::string& log, const std::string& what) {

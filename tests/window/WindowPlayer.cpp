@@ -51,6 +51,25 @@ std::string lineWith(const std::string& s, const std::string& text, std::size_t&
 
 }  // namespace
 
+bool haveXvfb() { return std::system("command -v xvfb-run > /dev/null 2>&1") == 0; }
+
+GameRun runUnderXvfb(const std::string& game, const std::string& args, const std::string& screen) {
+  const std::string command = "xvfb-run -a -s '-screen 0 " + screen + "' '" + game + "' " + args + " 2>&1";
+#ifdef SKYHUNT_XVFB_LOCK
+  const int lock = open(SKYHUNT_XVFB_LOCK, O_CREAT | O_RDWR, 0666);
+  if (lock >= 0) flock(lock, LOCK_EX);
+#endif
+  GameRun run;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    run = runShell(command);
+    if (run.output.find("Xvfb failed to start") == std::string::npos) break;
+  }
+#ifdef SKYHUNT_XVFB_LOCK
+  if (lock >= 0) close(lock);  // also lets go of the lock
+#endif
+  return run;
+}
+
 bool WindowPlayer::available() {
   return std::system("command -v xvfb-run > /dev/null 2>&1 && command -v xdotool > /dev/null 2>&1") == 0;
 }

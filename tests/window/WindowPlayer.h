@@ -5,7 +5,17 @@
 // script's `print` lines land, and its scene lines). Needs xvfb-run and xdotool (tools/setup.sh installs both).
 #include <string>
 
+#include "GameRunner.h"
+
 namespace skytest {
+
+// Whether xvfb-run is installed.
+bool haveXvfb();
+
+// Runs `game` with `args` (a shell line) to its end under a virtual display of its own, with a
+// screen of `screen` ("WxHxDEPTH"). Window runs of the build take turns (xvfb-run picks its display
+// number racily), and one whose display failed to start is tried again.
+GameRun runUnderXvfb(const std::string& game, const std::string& args, const std::string& screen);
 
 // A rectangle in window pixels, origin top-left (as `print NAME rect` writes it).
 struct WindowRect {

@@ -15,31 +15,17 @@
 
 #include "GameRunner.h"
 #include "TestSupport.h"
+#include "WindowPlayer.h"
 #include "platform/render/Image.h"
 
 namespace sky {
 namespace {
 
 using skytest::GameRun;
+using skytest::haveXvfb;
 
-bool haveXvfb() { return std::system("command -v xvfb-run > /dev/null 2>&1") == 0; }
-
-// Runs the game under a virtual display large enough for every window size tested. Runs
-// take turns (xvfb-run picks its display number racily when several start at once) and one
-// whose display server failed to start is tried again.
-GameRun runGame(const std::string& args) {
-  const std::string command =
-      std::string("xvfb-run -a -s '-screen 0 2560x1440x24' '") + SKYHUNT_GAME_BINARY + "' " + args + " 2>&1";
-  const int lock = open(SKYHUNT_XVFB_LOCK, O_CREAT | O_RDWR, 0666);
-  if (lock >= 0) flock(lock, LOCK_EX);
-  GameRun run;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    run = skytest::runShell(command);
-    if (run.output.find("Xvfb failed to start") == std::string::npos) break;
-  }
-  if (lock >= 0) close(lock);  // also lets go of the lock
-  return run;
-}
+// The game in a window under its own virtual display, to the end of its run.
+GameRun runGame(const std::string& args) { return skytest::runUnderXvfb(SKYHUNT_GAME_BINARY, args, "2560x1440x24"); }
 
 // Distinct RGB colours in the picture: a blank frame has one.
 std::size_t distinctColours(const Image& image) {
