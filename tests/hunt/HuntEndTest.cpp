@@ -20,6 +20,7 @@
 #include "platform/device/Device.h"
 #include "platform/input/Controls.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/store/FastStore.h"
 #include "platform/ui/UIInput.h"
 #include "platform/ui/Widgets.h"
 #include "rewards/AdsService.h"
@@ -151,6 +152,36 @@ TEST_F(HuntEnd, CompletePaysOpensAndNamesWhatComesNext) {
     if (c.bird == 7) {
       EXPECT_EQ(DataCentre::UnlockEnvironment, (std::array<bool, 3>{true, true, true}));
     }
+    MenuManager::_instance.reset();
+  }
+}
+
+// Every level of a bird pays its own cash and bonus and opens what follows it, as the save holds
+// it: the next level of the bird, and after the tenth the next bird.
+TEST_F(HuntEnd, EachOfTheTenLevelsPaysItsCashAndBonusAndOpensTheNext) {
+  struct Row {
+    int level, cash, bonus;
+    const char* opened;  // the stored key that the win sets
+  };
+  const Row rows[] = {
+      {0, 100, 30, "UnlockCrowBird_Environment011"}, {1, 120, 40, "UnlockCrowBird_Environment012"},
+      {2, 120, 50, "UnlockCrowBird_Environment013"}, {3, 250, 70, "UnlockCrowBird_Environment014"},
+      {4, 150, 60, "UnlockCrowBird_Environment015"}, {5, 200, 70, "UnlockCrowBird_Environment016"},
+      {6, 220, 70, "UnlockCrowBird_Environment017"}, {7, 300, 80, "UnlockCrowBird_Environment018"},
+      {8, 200, 70, "UnlockCrowBird_Environment019"}, {9, 250, 80, "UnlockBirdEnvironment11"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "level " << r.level);
+    DataCentre::ResetToDefaults();
+    DataCentre::Save();
+    ASSERT_FALSE(FastStore::shared().getBool(r.opened, true));
+    hunt(1, 1, r.level);
+    win();
+    EXPECT_EQ(label("LevelCash"), std::to_string(r.cash));
+    EXPECT_EQ(label("LevelBonus"), std::to_string(r.bonus));
+    EXPECT_EQ(DataCentre::Coins, 1000 + r.cash + r.bonus);
+    EXPECT_TRUE(FastStore::shared().getBool(r.opened, false));
+    EXPECT_EQ(FastStore::shared().getInt("Coins", 0), 1000 + r.cash + r.bonus);
     MenuManager::_instance.reset();
   }
 }
