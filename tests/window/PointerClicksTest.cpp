@@ -123,14 +123,20 @@ TEST_P(PointerClicks, ZoomAndPauseInAHuntPressTheirButtonsOnlyWhileAClickInTheVi
   const std::string full = printedAfter(*p, "Pistol GunBase.currentammo");
   const std::string unlit = printedAfter(*p, "ZoomButton Image.color");
 
-  p->clickOn(zoom);
-  EXPECT_EQ(printedAfter(*p, "Pistol GunBase.currentammo"), full) << "the click on ZOOM fired";
-  EXPECT_NE(printedAfter(*p, "ZoomButton Image.color"), unlit) << "ZOOM was not pressed";
-
-  // The same mouse in the view, at the crosshair: a shot.
+  // The mouse in the view, at the crosshair: a shot.
   p->click(GetParam().width / 2, GetParam().height / 2);
   const std::string afterShot = printedAfter(*p, "Pistol GunBase.currentammo");
   EXPECT_NE(afterShot, full) << "a click in the view did not fire\n" << p->output();
+
+  // While the pointer is held it is kept under the crosshair, so a person reaches ZOOM and PAUSE
+  // with the mouse once Escape has let it go (a click placed on them while held would race the
+  // frame that puts the pointer back). A click on either presses it and fires nothing.
+  p->key("Escape");
+  p->skipWritten();
+  p->waitFor("print: ZoomButton rect", 5.0);
+  p->clickOn(zoom);
+  EXPECT_EQ(printedAfter(*p, "Pistol GunBase.currentammo"), afterShot) << "the click on ZOOM fired";
+  EXPECT_NE(printedAfter(*p, "ZoomButton Image.color"), unlit) << "ZOOM was not pressed";
 
   p->clickOn(pause);
   EXPECT_NE(p->waitFor("print: PauseTitle = \"PAUSED\"", 5.0), "") << "PAUSE was not pressed\n" << p->output();
