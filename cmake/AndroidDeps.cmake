@@ -1,13 +1,14 @@
 # The NDK build of the game library. Android has no Debian packages to find, so the libraries
 # are built from their source trees, all kept in one folder, SKYHUNT_ANDROID_DEPS (README,
-# "Android"): SDL2, bullet3, openal-soft, json (nlohmann), glm and stb. Each gets the target name
+# "Android"): SDL2, bullet3, openal-soft, recastnavigation, json (nlohmann), glm and stb. Each gets the target name
 # the desktop build finds through pkg-config or its CMake package, so the rest of the build is
 # the same for both.
-set(SKYHUNT_ANDROID_DEPS "" CACHE PATH "Folder holding the source trees SDL2, bullet3, openal-soft, json, glm, stb")
+set(SKYHUNT_ANDROID_DEPS "" CACHE PATH
+  "Folder holding the source trees SDL2, bullet3, openal-soft, recastnavigation, json, glm, stb")
 if(NOT IS_DIRECTORY "${SKYHUNT_ANDROID_DEPS}")
   message(FATAL_ERROR "SKYHUNT_ANDROID_DEPS must name the folder of the library sources (README, \"Android\")")
 endif()
-foreach(dep SDL2 bullet3 openal-soft json glm stb)
+foreach(dep SDL2 bullet3 openal-soft recastnavigation json glm stb)
   if(NOT IS_DIRECTORY "${SKYHUNT_ANDROID_DEPS}/${dep}")
     message(FATAL_ERROR "${SKYHUNT_ANDROID_DEPS}/${dep} is missing (README, \"Android\")")
   endif()
@@ -46,6 +47,13 @@ set_target_properties(PkgConfig::OPENAL PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES ${deps}/openal-soft/include
   INTERFACE_COMPILE_DEFINITIONS AL_LIBTYPE_STATIC
   INTERFACE_LINK_LIBRARIES OpenAL)
+
+# The walking ground: Recast bakes it, Detour and DetourCrowd walk it. Its own targets carry the
+# names the desktop links (Recast, Detour, DetourCrowd) and its include folders.
+foreach(opt RECASTNAVIGATION_DEMO RECASTNAVIGATION_TESTS RECASTNAVIGATION_EXAMPLES)
+  set(${opt} OFF CACHE BOOL "" FORCE)
+endforeach()
+add_subdirectory(${deps}/recastnavigation ${CMAKE_BINARY_DIR}/deps/recastnavigation EXCLUDE_FROM_ALL)
 
 # OpenGL ES 3.0 and EGL come with the NDK.
 add_library(PkgConfig::GLES INTERFACE IMPORTED)

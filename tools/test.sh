@@ -22,3 +22,6 @@ stage "sanitizer build" cmake --build --preset asan -j "$(nproc)"
 stage "sanitizer tests" ctest --preset asan -j "$(nproc)"
 stage "soak" python3 tools/soak.py --game build/asan/skyhunt --seconds-each "${SOAK_SECONDS:-20}"
 stage "fuzzing" bash tools/fuzz.sh
+# The phone's CPU: the aarch64 cross-build, the game's checks and a bounded part of the suite
+# under qemu (tools/arm64.sh runs the whole suite there).
+stage "arm64" bash tools/arm64.sh --ci

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -39,6 +40,19 @@ std::string selfPath() {
   return ec ? std::string("skyhunt") : p.string();
 }
 
+// The command a level's run starts with: this program, behind SKYHUNT_RUN_UNDER's words when that is
+// set (an emulator, where the game runs on another CPU than the machine's and the machine cannot
+// start such a program by itself).
+std::vector<std::string> runUnder() {
+  std::vector<std::string> words;
+  if (const char* under = std::getenv("SKYHUNT_RUN_UNDER")) {
+    std::istringstream in(under);
+    for (std::string w; in >> w;) words.push_back(w);
+  }
+  words.push_back(selfPath());
+  return words;
+}
+
 // Runs one level headless with the bot in its own process and data folder; its output goes to a file.
 pid_t startLevel(const LevelRow& row, const std::string& loadout, const std::filesystem::path& dir) {
   std::filesystem::create_directories(dir);
@@ -50,8 +64,10 @@ pid_t startLevel(const LevelRow& row, const std::string& loadout, const std::fil
   std::filesystem::create_directory_symlink(shared, dir / "cache", ec);
   const std::string hunt = std::to_string(row.env) + ":" + std::to_string(row.bird) + ":" + std::to_string(row.level);
   const std::string seed = std::to_string(row.env * 100 + row.bird * 10 + row.level);
-  std::vector<std::string> args = {selfPath(),  "--headless", "--hunt",     hunt,         "--autoplay", "--seed", seed,
-                                   "--loadout", loadout,      "--data-dir", dir.string(), "--seconds",  "900"};
+  std::vector<std::string> args = runUnder();
+  const std::vector<std::string> options = {"--headless", "--hunt", hunt,         "--autoplay", "--seed",    seed,
+                                            "--loadout",  loadout,  "--data-dir", dir.string(), "--seconds", "900"};
+  args.insert(args.end(), options.begin(), options.end());
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -61,7 +77,7 @@ pid_t startLevel(const LevelRow& row, const std::string& loadout, const std::fil
   posix_spawn_file_actions_addopen(&fa, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid = -1;
+  if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&fa);
   return pid;
 }

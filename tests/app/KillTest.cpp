@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 
+#include "GameRunner.h"
 #include "platform/device/DataDir.h"
 #include "platform/device/Log.h"
 #include "platform/store/EngineStore.h"
@@ -65,8 +66,7 @@ std::string noteFor(std::int32_t k) { return std::to_string(k) + ":note;" + std:
 }
 
 int runSaveCheck(const std::string& folder) {
-  const std::string cmd =
-      std::string("'") + SKYHUNT_GAME_BINARY + "' save check --data-dir '" + folder + "' >/dev/null";
+  const std::string cmd = skytest::gameCommand() + " save check --data-dir '" + folder + "' >/dev/null";
   const int status = std::system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -2,6 +2,7 @@
 // target, waypoint loops, escape points and ground, and the beast demo.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,9 +11,11 @@
 #include "hunt/GameMaster.h"
 #include "hunt/HuntStart.h"
 #include "platform/core/Scenes.h"
+#include "platform/navigation/GroundAgent.h"
 #include "platform/navigation/Navigation.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Terrain.h"
 #include "player/playercontroller.h"
 #include "quarry/BirdAIScript.h"
 #include "quarry/DamageManager.h"
@@ -132,6 +135,29 @@ TEST_F(QuarryScenes, ShotCrowFallsUncountedAndIsCountedAsHunted) {
   EXPECT_EQ(runtime().countWithTag("Animal"), 3);
 }
 
+// The beasts walk on the ground itself, on the demo's flat start and on the hills around it, so a
+// beast stands where the hunter sees it (the baked surface alone lies a metre and more off there).
+TEST_F(QuarryScenes, BeastsWalkWithinATenthOfAMetreOfTheGround) {
+  runtime().scenes().loadNow("BeastDemo");
+  frames(1);
+  const Terrain& ground = runtime().find("Ground")->get<TerrainCollider>()->terrain();
+  std::vector<GroundAgent*> walkers = runtime().findAll<GroundAgent>();
+  ASSERT_EQ(walkers.size(), 2u);  // the bear and the wolf
+  int flat = 0, hills = 0;
+  for (int frame = 0; frame < 60 * 15; ++frame) {
+    frames(1);
+    for (GroundAgent* w : walkers) {
+      if (!w->onMesh()) continue;
+      const Vec3 at = w->transform().position();
+      const float h = ground.heightAt(at.x, at.z);
+      ++(h == 0 ? flat : hills);
+      ASSERT_NEAR(at.y, h, 0.1f) << w->object().name() << " at " << at.x << " " << at.z << ", frame " << frame;
+    }
+  }
+  EXPECT_GT(flat, 600);
+  EXPECT_GT(hills, 600);
+}
+
 TEST_F(QuarryScenes, BeastsCryFromAtLeastTwoCriesAndTheWolfBitesTheHunter) {
   runtime().scenes().loadNow("BeastDemo");
   frames(1);
@@ -140,8 +166,14 @@ TEST_F(QuarryScenes, BeastsCryFromAtLeastTwoCriesAndTheWolfBitesTheHunter) {
   EXPECT_EQ(runtime().findAll<creeper>().size(), 2u);
   const playercontroller& hunter = *runtime().findFirst<playercontroller>();
   const float before = hunter.hitpoints;
-  runFor(20);
-  EXPECT_LT(hunter.hitpoints, before);  // the wolf, 18 m off and facing him, came and bit
+  // The wolf, 18 m off and facing him, comes and bites: at some moment he has lost hit points
+  // (whatever he has at the end).
+  float lowest = before;
+  for (int frame = 0; frame < 60 * 20; ++frame) {
+    frames(1);
+    lowest = std::min(lowest, hunter.hitpoints);
+  }
+  EXPECT_LT(lowest, before);
 }
 
 }  // namespace

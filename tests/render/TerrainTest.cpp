@@ -4,6 +4,8 @@
 #include <btBulletCollisionCommon.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <random>
 
 #include "platform/render/MeshFactory.h"
@@ -167,6 +169,28 @@ TEST(Terrain, NamedTerrainIsTheDefaultGround) {
     const Vec3 p = named.vertices[i].position;
     ASSERT_NEAR(t.heightAt(p.x, p.z), p.y, 1e-4f);
   }
+}
+
+}  // namespace
+}  // namespace sky
+
+namespace sky {
+namespace {
+
+// The ground is the same on every device: the default hunting ground's heights, sampled on and
+// between its grid points, hash to the same bits on x86-64 and on ARM (tools/arm64.sh runs this
+// check there). A compiler that fuses a*b+c, or a maths call that rounds differently, shows here.
+TEST(Terrain, HeightsAreTheSameBitsOnEveryCpu) {
+  const Terrain terrain;
+  std::uint64_t hash = 1469598103934665603ull;
+  for (float x = -120.0f; x <= 120.0f; x += 0.75f)
+    for (float z = -120.0f; z <= 120.0f; z += 0.75f) {
+      std::uint32_t bits;
+      const float h = terrain.heightAt(x, z);
+      std::memcpy(&bits, &h, sizeof bits);
+      hash = (hash ^ bits) * 1099511628211ull;
+    }
+  EXPECT_EQ(hash, 0x2143096e52223de5ull) << std::hex << hash;
 }
 
 }  // namespace

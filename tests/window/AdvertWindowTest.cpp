@@ -26,7 +26,9 @@ using skytest::GameRun;
 using skytest::haveXvfb;
 
 // The game in a window under its own virtual display, to the end of its run.
-GameRun runInWindow(const std::string& args) { return skytest::runUnderXvfb(SKYHUNT_GAME_BINARY, args, "1280x720x24"); }
+GameRun runInWindow(const std::string& args) {
+  return skytest::runUnderXvfb(skytest::gameCommand() + " " + args, "1280x720x24");
+}
 
 // What every `print` of `what` logged, in order ("print: <what> = <value>").
 std::vector<std::string> printed(const std::string& log, const std::string& what) {

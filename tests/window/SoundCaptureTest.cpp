@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "GameRunner.h"
 #include "TestSupport.h"
 
 namespace {
@@ -96,8 +97,8 @@ Loudness capture(const skytest::TempDir& dir, const std::string& args) {
   std::ofstream(conf) << "[general]\ndrivers=wave\n[wave]\nfile=" << wav << "\n";
   setenv("ALSOFT_CONF", conf.c_str(), 1);
   setenv("ALSOFT_DRIVERS", "wave", 1);
-  const std::string command = std::string("xvfb-run -a -s '-screen 0 1280x720x24' '") + SKYHUNT_GAME_BINARY +
-                              "' --seconds 4 --data-dir '" + dir.str() + "/data' " + args + " > /dev/null 2>&1";
+  const std::string command = "xvfb-run -a -s '-screen 0 1280x720x24' " + skytest::gameCommand() +
+                              " --seconds 4 --data-dir '" + dir.str() + "/data' " + args + " > /dev/null 2>&1";
   int status = 0;
   {
     DisplayLock lock;

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "GameRunner.h"
 #include "TestSupport.h"
 #include "hunt/HuntStart.h"
 #include "platform/core/SceneObject.h"
@@ -97,7 +98,8 @@ class VirtualPad : public skytest::RuntimeTest {
 void rerunUnderXvfb(const std::string& test) {
   if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "no display and no xvfb-run";
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  const std::string command = "xvfb-run -a -s '-screen 0 640x480x24' '" + self + "' --gtest_filter=VirtualPad." + test;
+  const std::string command = "xvfb-run -a -s '-screen 0 640x480x24' " + skytest::programRunner() + "'" + self +
+                              "' --gtest_filter=VirtualPad." + test;
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 

@@ -53,15 +53,15 @@ std::string lineWith(const std::string& s, const std::string& text, std::size_t&
 
 bool haveXvfb() { return std::system("command -v xvfb-run > /dev/null 2>&1") == 0; }
 
-GameRun runUnderXvfb(const std::string& game, const std::string& args, const std::string& screen) {
-  const std::string command = "xvfb-run -a -s '-screen 0 " + screen + "' '" + game + "' " + args + " 2>&1";
+GameRun runUnderXvfb(const std::string& command, const std::string& screen) {
+  const std::string line = "xvfb-run -a -s '-screen 0 " + screen + "' " + command + " 2>&1";
 #ifdef SKYHUNT_XVFB_LOCK
   const int lock = open(SKYHUNT_XVFB_LOCK, O_CREAT | O_RDWR, 0666);
   if (lock >= 0) flock(lock, LOCK_EX);
 #endif
   GameRun run;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    run = runShell(command);
+    run = runShell(line);
     if (run.output.find("Xvfb failed to start") == std::string::npos) break;
   }
 #ifdef SKYHUNT_XVFB_LOCK

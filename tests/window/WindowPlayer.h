@@ -12,10 +12,10 @@ namespace skytest {
 // Whether xvfb-run is installed.
 bool haveXvfb();
 
-// Runs `game` with `args` (a shell line) to its end under a virtual display of its own, with a
-// screen of `screen` ("WxHxDEPTH"). Window runs of the build take turns (xvfb-run picks its display
-// number racily), and one whose display failed to start is tried again.
-GameRun runUnderXvfb(const std::string& game, const std::string& args, const std::string& screen);
+// Runs `command` (a shell line: the game and its arguments) to its end under a virtual display of
+// its own, with a screen of `screen` ("WxHxDEPTH"). Window runs of the build take turns (xvfb-run
+// picks its display number racily), and one whose display failed to start is tried again.
+GameRun runUnderXvfb(const std::string& command, const std::string& screen);
 
 // A rectangle in window pixels, origin top-left (as `print NAME rect` writes it).
 struct WindowRect {

@@ -25,7 +25,9 @@ using skytest::GameRun;
 using skytest::haveXvfb;
 
 // The game in a window under its own virtual display, to the end of its run.
-GameRun runGame(const std::string& args) { return skytest::runUnderXvfb(SKYHUNT_GAME_BINARY, args, "2560x1440x24"); }
+GameRun runGame(const std::string& args) {
+  return skytest::runUnderXvfb(skytest::gameCommand() + " " + args, "2560x1440x24");
+}
 
 // Distinct RGB colours in the picture: a blank frame has one.
 std::size_t distinctColours(const Image& image) {

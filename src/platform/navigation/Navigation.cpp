@@ -102,6 +102,20 @@ bool partOfACreature(SceneObject& o) {
   return false;
 }
 
+// The fixed ground under a walker at `at` (a point of the baked surface): where a vertical ray meets
+// scenery, the meeting nearest the surface. The baked surface only follows the ground roughly
+// (Recast's detail heights lie a metre and more off over the hunts' gentle terrain, differently on
+// each CPU), while the hunter, the beasts' eyes and their bites meet the ground itself.
+std::optional<float> groundUnder(const Vec3& at, LayerSet layers) {
+  constexpr float kReach = 8.0f;
+  std::optional<float> best;
+  for (const RayHit& h : Physics::allHits(at + Vec3(0, kReach, 0), Vec3(0, -1, 0), 2 * kReach, layers)) {
+    if (h.physicsBody || !h.object || partOfACreature(*h.object)) continue;
+    if (!best || std::abs(h.point.y - at.y) < std::abs(*best - at.y)) best = h.point.y;
+  }
+  return best;
+}
+
 std::string hex(std::uint64_t v) {
   char buf[20];
   std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
@@ -197,7 +211,7 @@ void NavigationSystem::groundGone(NavigationGround& g) {
 std::vector<NavGeometry> NavigationSystem::gather() const {
   std::vector<Component*> found;
   rt_.collect(TypeInfo::of<Collider>(), found, true);
-  const LayerSet layers = ground_ ? ground_->layers : LayerSet::all();
+  const LayerSet layers = groundLayers();
   // Each collider's triangles apart, put in an order of their own content: the runtime's order of
   // components depends on what was loaded before, and the same ground must give the same key.
   std::vector<std::pair<std::uint64_t, NavGeometry>> pieces;
@@ -303,8 +317,9 @@ bool NavigationSystem::place(GroundAgent& a) {
   a.crowdIndex_ = crowd_->addAgent(pos, &p);
   if (a.crowdIndex_ < 0) return false;
   a.appliedSpeed_ = a.speed;
-  a.transform().setPosition(*at);
-  a.written_ = *at;
+  const Vec3 on(at->x, groundUnder(*at, groundLayers()).value_or(at->y), at->z);
+  a.transform().setPosition(on);
+  a.written_ = on;
   if (a.hasGoal_ && !a.halted_) a.requestGoal();
   return true;
 }
@@ -340,7 +355,8 @@ void NavigationSystem::step(float dt) {
   for (GroundAgent* a : agents_) {
     if (a->crowdIndex_ < 0) continue;
     const dtCrowdAgent* ca = crowd_->getAgent(a->crowdIndex_);
-    const Vec3 p(ca->npos[0], ca->npos[1], ca->npos[2]);
+    const Vec3 onMesh(ca->npos[0], ca->npos[1], ca->npos[2]);
+    const Vec3 p(onMesh.x, groundUnder(onMesh, groundLayers()).value_or(onMesh.y), onMesh.z);
     a->velocity_ = Vec3(ca->vel[0], ca->vel[1], ca->vel[2]);
     Transform& t = a->transform();
     t.setPosition(p);

@@ -106,6 +106,8 @@ class NavigationSystem : public Subsystem {
  private:
   // The scene's fixed geometry, one piece per collider, in an order of their own content.
   std::vector<NavGeometry> gather() const;
+  // The layers whose fixed colliders shape the ground.
+  LayerSet groundLayers() const { return ground_ ? ground_->layers : LayerSet::all(); }
   void resetCrowd();
   void step(float dt);
   // Turns toward `want` by at most `maxDegrees`.
