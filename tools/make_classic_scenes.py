@@ -462,6 +462,10 @@ def hunt_display(pause_calls):
             ch["components"][0].update({"position": [288, -37], "size": [100, 34]})
             ch["components"][1]["fontSize"] = 28
     health_display(hud)
+    # The shown clock is the display's own "00:51" (the driver writes it, as in the bird hunts); the
+    # end controller's seconds-left text goes to a label kept out of sight, so one clock shows.
+    hud["children"].append({"id": "SecondsLeft", "active": False,
+                            "components": [rect((0, 0), (200, 48)), text("0", 40, CREAM, "centre")]})
     return hud
 
 
@@ -470,6 +474,7 @@ def health_display(hud):
     # an arrow round the crosshair points to where the last bite came from.
     hud["components"].append({"type": "HealthDisplay", "fill": "HealthFill", "mark": "DamageMark"})
     corner = {"anchor": (0, 1), "pivot": (0, 1)}
+    hud["children"] = [ch for ch in hud["children"] if ch.get("id") != "HealthCaption"]  # labelled here
     at = next(i for i, ch in enumerate(hud["children"]) if ch.get("id") == "HealthText")
     hud["children"][at:at] = [
         {"id": "HealthCaption", "components": [rect((20, -12), (160, 26), **corner),
@@ -559,7 +564,7 @@ def classic_hunt_scene():
         {"type": "GameMaster", "classicLine": True, "player": "player", "hudmenuController": "hud"},
         {"type": "GameOverLevelCompleted", "GameOverPanel": "overpanel", "LevelCompletedPanel": "completepanel",
          "PausePanel": "pausepanel", "RewardedVideoPanel": "rewardpanel", "GamePanel": "hud", "next": "nextbutton",
-         "TimeLAbel": "TimeLabel", "LevelCompleteCoinsLabel": "completecoins", "coinsMenu": "huntcoins"},
+         "TimeLAbel": "SecondsLeft", "LevelCompleteCoinsLabel": "completecoins", "coinsMenu": "huntcoins"},
         {"type": "ClassicQuarry", "animals": ANIMALS, "spawnPoints": ["Spawn%d" % i for i in range(8)],
          "dayLight": "daylight", "nightLight": "nightlight"},
         {"type": "SoundSwitch", "music": ["huntmusic"]}]}
@@ -587,7 +592,7 @@ def forest_scene():
     hud = hunt_display(calls((gm, "pause", None, "PauseResume"), ("hud", "Pause")))
     driver = {"id": gm, "name": "GameMaster", "components": [
         {"type": "GameMaster", "classicLine": True, "player": "player", "hudmenuController": "hud"},
-        {"type": "SixLevelHunt", "endPanel": "endpanel", "gamePanel": "hud", "resultLabel": "result", "TimeLAbel": "TimeLabel"},
+        {"type": "SixLevelHunt", "endPanel": "endpanel", "gamePanel": "hud", "resultLabel": "result", "TimeLAbel": "SecondsLeft"},
         {"type": "ClassicQuarry", "sixLevelFlow": True, "animals": ANIMALS, "spawnPoints": ["Spawn%d" % i for i in range(8)],
          "dayAnimals": [1, 2, 2, 3, 3, 4], "nightAnimals": [1, 2, 2, 3, 3, 4], "dayLight": "daylight", "nightLight": "nightlight"},
         {"type": "PauseResume", "mainPanel": "huntdisplay", "pausePanel": "pausepanel", "mainCamera": "huntmusic"},

@@ -45,6 +45,7 @@ shot shop_confirm 110 "$menu" "0.5 press Shop;0.9 press PrimaryTab;1.1 press \"P
 shot shop_not_enough 130 "$menu" "0.5 press Shop;0.9 press PrimaryTab;1.1 press \"PrimaryItems AK47\";1.4 press BuyAK47;1.8 press BuyPrimaryYes"
 shot shop_free_cash 150 "$menu" "0.5 press Shop;0.9 press PrimaryTab;1.1 press \"PrimaryItems AK47\";1.4 press BuyAK47;1.8 press BuyPrimaryYes;2.1 press NotEnoughFreeCash"
 shot daily_reward 80 "$menu" "0.5 press \"Daily Reward\""
+shot daily_reward_claimed 110 "$menu" "0.5 press \"Daily Reward\";1.0 press ClaimReward"
 shot free_cash 80 "$menu" "0.5 press FreeCashButton"
 shot free_cash_video 100 "$menu" "0.5 press FreeCashButton;1.0 press WatchButton"
 # The bird hunt.
@@ -54,6 +55,7 @@ shot hunt 30 "$hunt" ""
 shot hunt_pause 60 "$hunt" "0.5 press PauseButton"
 shot hunt_settings 90 "$hunt" "0.5 press PauseButton;0.9 press PauseSettings"
 shot level_complete 480 "$hunt" "$down"
+shot level_selection_won 720 "$hunt" "$down;3.5 press CompleteNext"
 shot extra_time 3700 "$hunt" ""
 shot level_failed 3760 "$hunt" "61.0 press SkipButton"
 # The classic line.

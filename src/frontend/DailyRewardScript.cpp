@@ -97,6 +97,7 @@ void DailyRewardScript::GetDailyReward() {
   DataCentre::Save();
   Log::info("Daily Reward Cash" + std::to_string(amount));
   setText(RewardText, "$" + std::to_string(amount));
+  setText(RewardCoinsText, std::to_string(amount) + " COINS");
   setShown(RewardPopup, true);
   daySeconds1 = kDaySeconds;
   OnGameStartTime1();
@@ -114,6 +115,7 @@ static const bool registered = registerComponent<DailyRewardScript>("DailyReward
       .field("GetRewardText", &DailyRewardScript::GetRewardText)
       .field("daySeconds1", &DailyRewardScript::daySeconds1)
       .field("RewardText", &DailyRewardScript::RewardText)
+      .field("RewardCoinsText", &DailyRewardScript::RewardCoinsText)
       .field("RewardPopup", &DailyRewardScript::RewardPopup)
       .field("hours", &DailyRewardScript::hours)
       .field("min", &DailyRewardScript::min)

@@ -29,6 +29,8 @@ class DailyRewardScript : public IMenuController {
   // Seconds left until the next reward.
   float daySeconds1 = kDaySeconds;
   Ref<ui::Text> RewardText;  // "$" and the amount of the last claim
+  // The same amount as the game counts it, in coins ("600 COINS"), the popup's headline.
+  Ref<ui::Text> RewardCoinsText;
   ObjectRef RewardPopup;
   int hours = 0, min = 0, sec = 0;
   Ref<ui::Text> TotalCoinsText;

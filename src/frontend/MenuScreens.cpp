@@ -1,11 +1,13 @@
 #include "frontend/MenuScreens.h"
 
+#include <cstdio>
 #include <string>
 
 #include "framework/MenuManager.h"
 #include "frontend/CarouselItem.h"
 #include "frontend/StorePages.h"
 #include "frontend/Unlocks.h"
+#include "hunt/GameMaster.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Runtime.h"
 #include "platform/device/Device.h"
@@ -250,6 +252,44 @@ void LevelRow::assignRoles() {
     // tester can read whether that level shows locked.
     if (auto* caption = item->object().getInChildren<TaptoPlayORLocked>(true))
       caption->object().setName(item->object().name() + " Lock");
+    if (Transform* goal = item->object().transform().find("Goal")) {
+      goal->object().setName(item->object().name() + " Goal");
+      if (auto* t = goal->object().get<ui::Text>()) t->text = levelGoal(bird, level);
+    }
+    if (Transform* won = item->object().transform().find("Won")) won->object().setName(item->object().name() + " Won");
+  }
+}
+
+std::string LevelRow::levelGoal(int bird, int level) {
+  static const char* const kQuarry[] = {"crows", "ducks", "eagles", "pigeons", "seaguls", "owls", "sparrows"};
+  if (bird < 1 || bird > 7 || level < 0 || level > 9) return {};
+  const int seconds = GameMaster::kGameTimes[level];
+  char clock[16];
+  std::snprintf(clock, sizeof clock, "%d:%02d", seconds / 60, seconds % 60);
+  return std::to_string(GameMaster::kLevelAnimals[level]) + " " + kQuarry[bird - 1] + ", " + clock;
+}
+
+bool LevelRow::levelWon(int environment, int bird, int level) {
+  const DataCentre::Levels* levels = DataCentre::LevelsOf(environment, bird);
+  if (!levels || level < 0 || level > 9) return false;
+  if (level <= 8) return (*levels)[static_cast<std::size_t>(level + 1)];
+  if (bird <= 6) return (*DataCentre::BirdsOf(environment))[static_cast<std::size_t>(bird)];
+  return environment <= 2 && DataCentre::UnlockEnvironment[static_cast<std::size_t>(environment)];
+}
+
+void LevelRow::onStep() {
+  ui::CarouselView* row = object().getInChildren<ui::CarouselView>(true);
+  if (!row) return;
+  for (ui::CarouselEntry* e : row->entries()) {
+    auto* item = dynamic_cast<CarouselItem*>(e);
+    if (!item) continue;
+    const bool won = levelWon(environment, bird, item->buttonId);
+    for (Transform* c : item->object().transform().children()) {
+      const std::string& n = c->object().name();
+      // The won mark takes the place of the target picture.
+      if (n.ends_with(" Won")) c->object().setActive(won);
+      if (n == "Target") c->object().setActive(!won);
+    }
   }
 }
 

@@ -172,6 +172,15 @@ class LevelRow : public Component {
   void LoadLevel(int levelNumber);
 
   void onCreate() override { assignRoles(); }
+  // Marks the won levels (a won level has opened what follows it).
+  void onStep() override;
+
+  // A level card's goal, from the hunt's level tables: "4 crows, 1:00"; empty outside the tables.
+  static std::string levelGoal(int bird, int level);
+  // Whether level index `level` of `bird` in `environment` has been won, read from what its win
+  // opens: the next level, the next bird, or after the last bird the next environment (the last
+  // level of the last environment opens nothing, so it cannot show).
+  static bool levelWon(int environment, int bird, int level);
 };
 
 // Opens the menu scene on the screen the menu manager last switched to, when the scene has a

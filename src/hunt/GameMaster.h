@@ -15,13 +15,16 @@ class SceneObject;
 
 class GameMaster : public Component {
  public:
+  // The game's level tables (the level cards of the menus show them as each level's goal).
+  static constexpr int kLevelAnimals[10] = {4, 6, 5, 8, 6, 7, 6, 10, 7, 10};
+  static constexpr int kGameTimes[24] = {60,  60,  60,  240, 120, 120, 120, 300, 150, 180, 360, 180,
+                                         180, 180, 240, 420, 240, 480, 600, 600, 660, 660, 660, 720};
   // Quarry spawn points: entry i receives the i-th quarry of a level.
   std::vector<ObjectRef> spawnPoints;
   // Quarry count by level index.
-  std::vector<int> LevelAnimals = {4, 6, 5, 8, 6, 7, 6, 10, 7, 10};
+  std::vector<int> LevelAnimals = {kLevelAnimals, kLevelAnimals + 10};
   // Time limit in seconds by level index (the bird line uses the first ten).
-  std::vector<int> GameTimeArray = {60,  60,  60,  240, 120, 120, 120, 300, 150, 180, 360, 180,
-                                    180, 180, 240, 420, 240, 480, 600, 600, 660, 660, 660, 720};
+  std::vector<int> GameTimeArray = {kGameTimes, kGameTimes + 24};
   // Index into `animals` of the bird being hunted (bird id - 1).
   int currentAnimalIndex = 0;
   // One quarry template per bird, in bird id order.

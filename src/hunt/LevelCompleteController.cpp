@@ -41,6 +41,16 @@ std::string LevelCompleteController::lastLevelMessage(int env, int bird) {
   return kLast[env - 1];
 }
 
+std::string LevelCompleteController::unlockedMessage(int env, int bird, int level) {
+  if (env < 1 || env > 3 || bird < 1 || bird > 7 || !validLevel(level)) return {};
+  static const char* const kBirds[] = {"Crow", "Duck", "Eagle", "Pigeon", "Seagul", "Owl", "Sparrow"};
+  static const char* const kEnvironments[] = {"Pine Clearing", "Forest Edge", "Deep Forest"};
+  if (level <= 8) return "Level " + std::to_string(level + 2) + " unlocked";  // levels count from 1 on screen
+  if (bird <= 6) return std::string(kBirds[bird]) + " unlocked";
+  if (env <= 2) return std::string(kEnvironments[env]) + " unlocked";
+  return {};
+}
+
 void LevelCompleteController::onFirstFrame() { callLater("initads", 2.0f); }
 
 void LevelCompleteController::initads() { requestScreenAdvert(); }
@@ -75,6 +85,7 @@ void LevelCompleteController::payAndOpen() {
 
   const int env = DataCentre::EnvID;
   const int bird = currentBird();
+  setText(unlockedText, unlockedMessage(env, bird, level));
   if (!DataCentre::LevelsOf(env, bird) || !validLevel(level)) {
     DataCentre::Save();
     return;
@@ -165,6 +176,7 @@ static const bool registered = registerComponent<LevelCompleteController>("Level
       .field("NextButton01", &LevelCompleteController::NextButton01)
       .field("NextButton02", &LevelCompleteController::NextButton02)
       .field("LastLEvelText", &LevelCompleteController::LastLEvelText)
+      .field("unlockedText", &LevelCompleteController::unlockedText)
       .field("levelSelection", &LevelCompleteController::levelSelection)
       .field("birdSelection", &LevelCompleteController::birdSelection)
       .field("menuSelection", &LevelCompleteController::menuSelection)

@@ -27,6 +27,9 @@ class LevelCompleteController : public IMenuController {
   ObjectRef NextButton02;
   // Shown only after the tenth level of a bird, with the message of what comes next.
   ObjectRef LastLEvelText;
+  // What this win opened ("Level 2 unlocked", "Owl unlocked", "Forest Edge unlocked"), beside the
+  // payout; empty when the win opened nothing new.
+  Ref<ui::Text> unlockedText;
   Ref<IMenuController> levelSelection;
   Ref<IMenuController> birdSelection;
   Ref<IMenuController> menuSelection;
@@ -48,6 +51,9 @@ class LevelCompleteController : public IMenuController {
   // The message after the tenth level of bird `bird` (1-7) in environment `env` (1-3); empty
   // for any other pair.
   static std::string lastLevelMessage(int env, int bird);
+  // What winning level index `level` (0-9) of bird `bird` (1-7) in environment `env` (1-3) opens,
+  // as the screen shows it; empty when it opens nothing (the last bird of the last environment).
+  static std::string unlockedMessage(int env, int bird, int level);
 
  private:
   void payAndOpen();

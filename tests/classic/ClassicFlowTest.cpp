@@ -56,7 +56,7 @@ TEST_F(ClassicFlow, TheForestByDayOffersSixLevelsThatAreWonAndLostLikeTheNightOn
         "print: Day Light SunLight.fogDensity = 0.01", "print: Night Light: no active object named 'Night Light'",
         "print: ForestResult = \"LEVEL COMPLETE\"", "print: ForestDayLock2: no active object named 'ForestDayLock2'",
         "print: ForestDayLock3 = \"LOCKED\"", "print: GameMaster ClassicQuarry.spawned = 2",
-        "print: TimeLabel = \"89\"", "print: ForestResult = \"TIME UP\"", "print: ForestNext = \"NEXT\""})
+        "print: TimeLabel = \"01:29\"", "print: ForestResult = \"TIME UP\"", "print: ForestNext = \"NEXT\""})
     EXPECT_TRUE(log_.contains(line)) << line;
   EXPECT_FALSE(log_.contains("UI: "));  // every press found its button
   EXPECT_EQ(read("index"), 1);

@@ -8,6 +8,7 @@
 #include "classic/Menus.h"
 #include "framework/Messages.h"
 #include "hunt/GameMaster.h"
+#include "hunt/HUDMenuController.h"
 #include "hunt/QuarryTarget.h"
 #include "platform/ads/AdNetwork.h"
 #include "platform/ui/Layout.h"
@@ -280,6 +281,10 @@ TEST_F(ClassicHunt, TheTimeUpVideoPlaysAtTheFirstPressAndItsSecondsStartWhenItCl
   EXPECT_FLOAT_EQ(g->totalTime, 30);
   EXPECT_FLOAT_EQ(first<GameMaster>()->currentGameTime, 30);
   EXPECT_EQ(label(g->TimeLAbel), "30");
+  // What the hunter reads is the display's clock, in the bird hunts' format; the seconds-left text
+  // above stays out of sight.
+  EXPECT_EQ(first<HUDMenuController>()->TimeLabel->text, "00:30");
+  EXPECT_FALSE(g->TimeLAbel->activeInScene());
   runFor(1.0);
   ASSERT_FALSE(AdNetwork::isShowing());
   EXPECT_LT(g->totalTime, 30.0f);

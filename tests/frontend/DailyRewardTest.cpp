@@ -83,6 +83,8 @@ TEST_F(DailyRewardTest, TheFirstRewardIsThereAtOnceAndAClaimPaysSavesAndStartsTh
   EXPECT_EQ(amount % 100, 0);
   EXPECT_TRUE(shown("RewardPopup"));
   EXPECT_EQ(label("RewardText"), "$" + std::to_string(amount));
+  // The popup's headline counts the reward as the game does, in coins.
+  EXPECT_EQ(label("RewardCoinsText"), std::to_string(amount) + " COINS");
   EXPECT_EQ(log_.count("Daily Reward Cash" + std::to_string(amount)), 1);
   frames(1);
   EXPECT_EQ(countdown(), "23:59:59");

@@ -391,6 +391,47 @@ TEST_F(FrontEnd, LevelCaptionsSayTapToPlayOrLocked) {
   EXPECT_FALSE(part("Level 2", "Lock")->ownActive());
 }
 
+// Each level card gives the hunt's quarry and clock for that level and bird, and a won level (the
+// one whose win opened what follows it) shows WON in place of its target.
+TEST_F(FrontEnd, LevelCardsGiveTheGoalAndClockAndMarkWonLevels) {
+  DataCentre::UnlockCrowBird_Environment01[1] = true;  // level 1 won
+  loadMenu();
+  DataCentre::EnvID = 1;
+  DataCentre::BirdID_Env01 = 1;
+  one<LevelSelectionController>()->object().setActive(true);
+  frames(2);
+  auto part = [&](const std::string& row, const std::string& level, const std::string& name) -> SceneObject* {
+    SceneObject* r = runtime().find(row);
+    Transform* t = r ? r->transform().find("Levels/" + level + "/" + name) : nullptr;
+    return t ? &t->object() : nullptr;
+  };
+  ASSERT_NE(part("LevelsBird01", "Level 1", "Level 1 Won"), nullptr);
+  auto goal = [&](const std::string& row, int level) {
+    const std::string card = "Level " + std::to_string(level);
+    SceneObject* o = part(row, card, card + " Goal");
+    return o && o->get<ui::Text>() ? o->get<ui::Text>()->text : std::string("<none>");
+  };
+  EXPECT_EQ(goal("LevelsBird01", 1), "4 crows, 1:00");
+  EXPECT_EQ(goal("LevelsBird01", 4), "8 crows, 4:00");
+  EXPECT_EQ(goal("LevelsBird01", 10), "10 crows, 3:00");
+  EXPECT_EQ(LevelRow::levelGoal(6, 8), "7 owls, 2:30");  // the Owl's row, level 9
+  EXPECT_TRUE(part("LevelsBird01", "Level 1", "Level 1 Won")->ownActive());
+  EXPECT_FALSE(part("LevelsBird01", "Level 1", "Target")->ownActive());
+  EXPECT_FALSE(part("LevelsBird01", "Level 2", "Level 2 Won")->ownActive());
+  EXPECT_TRUE(part("LevelsBird01", "Level 2", "Target")->ownActive());
+  // A win while the screen shows the row marks the card on the next frame.
+  DataCentre::UnlockCrowBird_Environment01[2] = true;
+  frames(1);
+  EXPECT_TRUE(part("LevelsBird01", "Level 2", "Level 2 Won")->ownActive());
+  // The tenth level is won once it has opened the next bird; the last bird's, the next environment.
+  EXPECT_FALSE(LevelRow::levelWon(1, 1, 9));
+  DataCentre::UnlockBirdEnvironment1[1] = true;
+  EXPECT_TRUE(LevelRow::levelWon(1, 1, 9));
+  EXPECT_FALSE(LevelRow::levelWon(2, 7, 9));
+  DataCentre::UnlockEnvironment[2] = true;
+  EXPECT_TRUE(LevelRow::levelWon(2, 7, 9));
+}
+
 // What a player sees of a carousel screen, laid out on a screen of the given size: no `<` or `>`
 // covers any part of a card that shows, and every label on a card (its name, "Tap to Play",
 // "Locked", what opens it) lies inside the card, on the small cards at the sides as in the middle.

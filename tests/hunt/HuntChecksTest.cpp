@@ -60,6 +60,8 @@ TEST_F(HuntChecks, CrowLevelOneWonPaysOpensTheNextLevelAndNextLeadsToTheLevelSel
   EXPECT_TRUE(has(log, "print: GameMaster GameMaster.currentAnimals = 0"));
   EXPECT_TRUE(has(log, "print: CompleteTitle = \"LEVEL COMPLETE\""));
   EXPECT_TRUE(has(log, "print: TotalCash = \"130\""));
+  // Beside the payout, what the win opened.
+  EXPECT_TRUE(has(log, "print: UnlockedText = \"Level 2 unlocked\""));
   EXPECT_TRUE(has(log, "print: CompleteCoins = \"1130\""));
   EXPECT_TRUE(has(log, "print: LevelSelectionTitle = \"Choose a level\"")) << log;
   const std::string s = save();
@@ -135,6 +137,7 @@ TEST_F(HuntChecks, TheSecondEnvironmentOnceOpenLeadsToItsOwnHuntAndBack) {
   EXPECT_TRUE(has(opened,
                   "print: LastLevelText = \"You have completed all levels of Bird in First Desert! Now Start 2nd "
                   "Desert Hunting!\""));
+  EXPECT_TRUE(has(opened, "print: UnlockedText = \"Forest Edge unlocked\""));
   // Next after the last level leads to the main menu, which opens on the second environment.
   EXPECT_TRUE(has(opened, "print: Environment 2 RawImage.color = [1, 1, 1, 1]")) << opened;
   const std::string before = save();
@@ -242,6 +245,7 @@ TEST_F(HuntChecks, EveryRateAndMoreGamesButtonOfBothLinesOpensItsStorePage) {
 TEST_F(HuntChecks, OwlLastLevelWonOpensTheSparrowAndShowsTheOwlMessage) {
   const std::string log = play("2:6:9", "hunt_owl_last.txt", 8);
   EXPECT_TRUE(has(log, "print: TotalCash = \"330\""));
+  EXPECT_TRUE(has(log, "print: UnlockedText = \"Sparrow unlocked\""));
   EXPECT_TRUE(has(log,
                   "print: LastLevelText = \"You have completed all levels of Bird Owl! Now Start Sparrow "
                   "Hunting! Click on Next to Start\""));

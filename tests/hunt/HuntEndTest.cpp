@@ -100,17 +100,26 @@ struct PayoutCase {
   int env, bird, level;
   int paid;
   const char* message;  // "" = stays hidden
+  const char* opened;   // the screen's line of what the win opened; "" = nothing new
 };
 
 TEST_F(HuntEnd, CompletePaysOpensAndNamesWhatComesNext) {
   const PayoutCase cases[] = {
-      {1, 1, 0, 130, ""},
-      {2, 6, 9, 330, "You have completed all levels of Bird Owl! Now Start Sparrow Hunting! Click on Next to Start"},
-      {1, 3, 9, 330, "You have completed all levels of Eagle Crow! Now Start Pigeon Hunting! Click on Next to Start"},
-      {3, 3, 9, 330, "You have completed all levels of Bird Eagle! Now Start Pigeon Hunting! Click on Next to Start"},
-      {1, 7, 9, 330, "You have completed all levels of Bird in First Desert! Now Start 2nd Desert Hunting!"},
-      {3, 7, 9, 330, "You have completed all levels of Bird in all Desert! Now Wait for new Update!"},
-      {2, 2, 4, 210, ""},
+      {1, 1, 0, 130, "", "Level 2 unlocked"},
+      {2, 6, 9, 330, "You have completed all levels of Bird Owl! Now Start Sparrow Hunting! Click on Next to Start",
+       "Sparrow unlocked"},
+      {1, 3, 9, 330, "You have completed all levels of Eagle Crow! Now Start Pigeon Hunting! Click on Next to Start",
+       "Pigeon unlocked"},
+      {3, 3, 9, 330, "You have completed all levels of Bird Eagle! Now Start Pigeon Hunting! Click on Next to Start",
+       "Pigeon unlocked"},
+      {1, 5, 9, 330, "You have completed all levels of Bird Seagul! Now Start Owl Hunting! Click on Next to Start",
+       "Owl unlocked"},
+      {1, 7, 9, 330, "You have completed all levels of Bird in First Desert! Now Start 2nd Desert Hunting!",
+       "Forest Edge unlocked"},
+      {2, 7, 9, 330, "You have completed all levels of Bird in Second Desert! Now Start 3rd Desert Hunting!",
+       "Deep Forest unlocked"},
+      {3, 7, 9, 330, "You have completed all levels of Bird in all Desert! Now Wait for new Update!", ""},
+      {2, 2, 4, 210, "", "Level 6 unlocked"},
   };
   for (const PayoutCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "env " << c.env << " bird " << c.bird << " level " << c.level);
@@ -120,6 +129,7 @@ TEST_F(HuntEnd, CompletePaysOpensAndNamesWhatComesNext) {
     win();
     EXPECT_EQ(DataCentre::Coins, 1000 + c.paid);
     EXPECT_EQ(label("TotalCash"), std::to_string(c.paid));
+    EXPECT_EQ(label("UnlockedText"), c.opened);
     EXPECT_EQ(shown("LastLevelText"), *c.message != 0);
     if (*c.message) {
       EXPECT_EQ(label("LastLevelText"), c.message);
