@@ -7,12 +7,16 @@
 #include "platform/device/Device.h"
 #include "platform/device/Log.h"
 #include "platform/input/Controls.h"
+#include "platform/render/ViewCamera.h"
 #include "platform/ui/Widgets.h"
 
 namespace sky {
 
 void HUDMenuController::OnLevelComplete() {
   GameController::OnLevelComplete();
+  // The last quarry's fall: the view closes in on it for a moment, and the gun in hand eases it
+  // back to its field within a fraction of a second. Time runs on as before.
+  if (ViewCamera* view = ViewCamera::main()) view->fieldOfView *= kKillCloseIn;
   callLater("ActiveComplete", 2.0f);
 }
 

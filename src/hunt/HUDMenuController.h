@@ -48,7 +48,9 @@ class HUDMenuController : public IMenuController {
   static Component* lookScript(const ObjectRef& holder, const char* type);
 
   // ---- level events ----
-  // Switches to the level-complete screen 2 s of game time later.
+  // How far the view closes in when the last quarry falls (its field of view times this).
+  static constexpr float kKillCloseIn = 0.8f;
+  // Switches to the level-complete screen 2 s of game time later, the view closing in on the fall.
   void OnLevelComplete() override;
   // Switches to the level-failed screen 0.3 s of game time later.
   void OnLevelFailed() override;

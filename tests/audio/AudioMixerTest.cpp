@@ -198,6 +198,28 @@ TEST_P(MixerLifecycle, LibraryClipsPlayThroughTheMixer) {
   EXPECT_EQ(m().clip(v), music);
 }
 
+// Music sits under the effects and ducks under a shot, then comes back; a voice keeps the volume
+// it was given (the bus level is the device's), and other effects never duck it.
+TEST_P(MixerLifecycle, TheBedDucksUnderAShotAndComesBack) {
+  VoiceId music = m().play(toneClip(2.0, "music_hunt"), 0.8f, 1.0f, true);
+  m().play(toneClip(2.0, "ambience_wind"), 1.0f, 1.0f, true);
+  EXPECT_FLOAT_EQ(m().bedGain(), AudioMixer::kBedLevel);
+  m().play(toneClip(0.1, "hit_tick"));
+  m().play(toneClip(0.1, "call_crow"));
+  run(m(), kFrame);
+  EXPECT_FLOAT_EQ(m().bedGain(), AudioMixer::kBedLevel);
+  m().play(toneClip(0.4, "shot_pistol"));
+  EXPECT_FLOAT_EQ(m().bedGain(), AudioMixer::kBedLevel * AudioMixer::kDuckDepth);
+  run(m(), AudioMixer::kDuckHold);
+  EXPECT_FLOAT_EQ(m().bedGain(), AudioMixer::kBedLevel * AudioMixer::kDuckDepth);
+  run(m(), AudioMixer::kDuckRelease / 2);
+  EXPECT_GT(m().bedGain(), AudioMixer::kBedLevel * AudioMixer::kDuckDepth);
+  EXPECT_LT(m().bedGain(), AudioMixer::kBedLevel);
+  run(m(), AudioMixer::kDuckRelease / 2 + 0.01);
+  EXPECT_FLOAT_EQ(m().bedGain(), AudioMixer::kBedLevel);
+  EXPECT_FLOAT_EQ(m().volume(music), 0.8f);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, MixerLifecycle, ::testing::Values("silent", "openal"),
                          [](const auto& p) { return p.param; });
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/audio/SoundLibrary.h"
+#include "platform/audio/Synth.h"
 
 namespace sky {
 namespace {
@@ -114,6 +115,30 @@ TEST(SoundLibrary, ShotsStrikeAtOnceAndDieAway) {
     float end = rms(s, n - n / 10, n);
     EXPECT_GT(onset, 0.1f);
     EXPECT_LT(end, onset * 0.05f);
+  }
+}
+
+// A hit sounds with the shot that made it: above 4 kHz, where the tick lives, it must stand out of
+// each gun's report in the moment it is heard, not drown in the crack.
+TEST(SoundLibrary, TheHitTickStandsOutOfEveryShot) {
+  SoundLibrary lib;
+  const auto highPeak = [](const std::vector<float>& s, std::size_t from, std::size_t to) {
+    synth::Biquad band = synth::Biquad::highpass(4000);
+    float peak = 0;
+    for (std::size_t i = 0; i < std::min(to, s.size()); ++i) {
+      const float v = std::fabs(band.process(s[i]));
+      if (i >= from) peak = std::max(peak, v);
+    }
+    return peak;
+  };
+  const std::vector<float> tick = lib.get("hit_tick")->samples();
+  std::size_t from = 0;
+  while (from < tick.size() && std::fabs(tick[from]) < 0.05f) ++from;  // where it is heard
+  const std::size_t to = from + 441;                                   // its first 10 ms
+  const float tickPeak = highPeak(tick, from, to);
+  for (const char* gun : {"shot_pistol", "shot_rifle", "shot_m4", "shot_smg", "shot_shotgun", "shot_sniper"}) {
+    SCOPED_TRACE(gun);
+    EXPECT_GT(tickPeak, 2.0f * highPeak(lib.get(gun)->samples(), from, to));
   }
 }
 

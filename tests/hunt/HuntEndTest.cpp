@@ -3,6 +3,7 @@
 // the pause screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "platform/device/Device.h"
 #include "platform/input/Controls.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/render/ViewCamera.h"
 #include "platform/store/FastStore.h"
 #include "platform/ui/UIInput.h"
 #include "platform/ui/Widgets.h"
@@ -164,6 +166,28 @@ TEST_F(HuntEnd, CompletePaysOpensAndNamesWhatComesNext) {
     }
     MenuManager::_instance.reset();
   }
+}
+
+// The last quarry's fall closes the view in for a fraction of a second; the clock and the
+// level-complete screen keep their times.
+TEST_F(HuntEnd, TheLastFallClosesTheViewInForAMoment) {
+  hunt(1, 1, 0);
+  runFor(1.0);
+  ViewCamera* view = ViewCamera::main();
+  ASSERT_NE(view, nullptr);
+  const float field = view->fieldOfView;
+  downAll();
+  float closest = field;
+  for (int i = 0; i < 6; ++i) {
+    frames(1);
+    closest = std::min(closest, view->fieldOfView);
+  }
+  EXPECT_LT(closest, field * 0.85f);
+  runFor(1.0);
+  EXPECT_NEAR(view->fieldOfView, field, field * 0.03f);
+  EXPECT_FALSE(shown("LevelComplete"));
+  runFor(1.2);
+  EXPECT_TRUE(shown("LevelComplete"));
 }
 
 // Every level of a bird pays its own cash and bonus and opens what follows it, as the save holds

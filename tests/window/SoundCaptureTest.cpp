@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +24,21 @@ namespace {
 
 struct Loudness {
   double seconds = 0, rms = 0, peak = 0;
+  unsigned channels = 0, rate = 0;
+  std::vector<float> samples;  // interleaved
 };
+
+double dB(double level) { return 20.0 * std::log10(std::max(level, 1e-9)); }
+
+// The loudest sample between `from` and `to` seconds into the capture.
+double peakBetween(const Loudness& l, double from, double to) {
+  const auto at = [&](double s) {
+    return std::min(l.samples.size(), static_cast<std::size_t>(std::max(0.0, s) * l.rate) * l.channels);
+  };
+  double peak = 0;
+  for (std::size_t i = at(from); i < at(to); ++i) peak = std::max(peak, static_cast<double>(std::fabs(l.samples[i])));
+  return peak;
+}
 
 // Reads a 32-bit float or 16-bit PCM wave file (OpenAL Soft writes the extensible header).
 Loudness measure(const std::string& path) {
@@ -60,9 +75,12 @@ Loudness measure(const std::string& path) {
           v = s / 32768.0;
         }
         sum += v * v;
+        l.samples.push_back(static_cast<float>(v));
         l.peak = std::max(l.peak, std::fabs(v));
       }
       l.seconds = static_cast<double>(count) / channels / rate;
+      l.channels = channels;
+      l.rate = rate;
       l.rms = count ? std::sqrt(sum / count) : 0;
       break;
     }
@@ -167,6 +185,26 @@ TEST(SoundCapture, AMenuAndAHuntAreNotSilent) {
     EXPECT_GT(l.rms, 0.01);  // music at full volume is far louder than this
     EXPECT_LE(l.peak, 1.0);  // and never clips
   }
+}
+
+TEST(SoundCapture, AShotStandsClearOfTheBedAndNothingClips) {
+  if (!have("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+  // A new player's hunt at the default volumes: the pistol fires once from the hip after 2.5 s of
+  // music, wind and far birds. Seed 3 keeps the eagles from calling in the first seconds, so the
+  // second before the shot holds the bed alone (the gun is drawn before it).
+  skytest::TempDir dir;
+  dir.write("shot.txt", "0 seed 3\n2.5 hold Fire\n2.55 release Fire\n");
+  const Loudness l = capture(dir, "--hunt 1:3:0 --script '" + dir.str() + "/shot.txt'");
+  ASSERT_GT(l.seconds, 3.0);
+  // The shot is the loudest moment of the capture; the bed is what played in the second before it.
+  const auto loudest = std::max_element(l.samples.begin(), l.samples.end(),
+                                        [](float a, float b) { return std::fabs(a) < std::fabs(b); });
+  const double shotAt = static_cast<double>(loudest - l.samples.begin()) / l.channels / l.rate;
+  ASSERT_GT(shotAt, 1.5) << "the loudest moment came before the shot";
+  const double shot = l.peak, bed = peakBetween(l, shotAt - 1.1, shotAt - 0.1);
+  std::printf("shot %.1f dBFS at %.2f s, bed %.1f dBFS\n", dB(shot), shotAt, dB(bed));
+  EXPECT_GE(dB(shot) - dB(bed), 6.0) << "shot " << dB(shot) << " dBFS over a bed of " << dB(bed) << " dBFS";
+  EXPECT_LT(dB(l.peak), -1.0);  // nothing clips
 }
 
 struct SwitchedOff {

@@ -15,6 +15,12 @@ float clampPitch(float p) {
 
 }  // namespace
 
+Bus AudioMixer::busOf(std::string_view clipName) {
+  return clipName.starts_with("music_") || clipName.starts_with("ambience_") ? Bus::Bed : Bus::Effects;
+}
+
+bool AudioMixer::ducksBed(std::string_view clipName) { return clipName.starts_with("shot_"); }
+
 AudioMixer::AudioMixer(int capacity) : voices_(static_cast<std::size_t>(std::max(1, capacity))) {}
 
 AudioMixer::Voice* AudioMixer::find(VoiceId id) {
@@ -56,10 +62,15 @@ VoiceId AudioMixer::play(ClipRef clip, float volume, float pitch, bool loop) {
   v.volume = clampVolume(volume);
   v.pitch = clampPitch(pitch);
   v.loop = loop;
+  v.bus = busOf(v.clip->name());
   v.paused = false;
   v.active = true;
   v.position = 0.0;
   v.started = ++playCount_;
+  if (ducksBed(v.clip->name())) {
+    duckAge_ = 0.0;
+    setDuck(kDuckDepth);  // down at once, before the shot is heard at the end of the frame
+  }
   onStart(slot, v);
   if (suspended_) onPause(slot);
   return VoiceId{static_cast<std::uint32_t>(slot), v.generation};
@@ -184,11 +195,21 @@ void AudioMixer::setSuspended(bool suspended) {
   onSuspend(suspended);
 }
 
+void AudioMixer::setDuck(float gain) {
+  if (gain == duckGain_) return;
+  duckGain_ = gain;
+  for (std::size_t i = 0; i < voices_.size(); ++i)
+    if (voices_[i].active && voices_[i].bus == Bus::Bed) onChange(static_cast<int>(i), voices_[i]);
+}
+
 void AudioMixer::update(double realDt) {
   if (!(realDt > 0.0) || suspended_) {
     onUpdate();
     return;
   }
+  duckAge_ += realDt;
+  const double back = std::clamp((duckAge_ - kDuckHold) / kDuckRelease, 0.0, 1.0);
+  setDuck(static_cast<float>(kDuckDepth + (1.0 - kDuckDepth) * back));
   for (std::size_t i = 0; i < voices_.size(); ++i) {
     Voice& v = voices_[i];
     if (!v.active || v.paused) continue;

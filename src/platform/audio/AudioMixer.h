@@ -13,6 +13,11 @@
 
 namespace sky {
 
+// Which bus a voice plays on. The bed (music and ambience loops) sits well under the effects and
+// ducks briefly under every shot, so shots, hits and calls stand out and the sum stays clear of
+// full scale; the bus level is the device's alone (a voice's own volume stays what it was set to).
+enum class Bus { Effects, Bed };
+
 // Names one voice. It goes stale when the voice finishes or is stopped; a stale id is safe to use
 // (calls do nothing, queries answer "not playing").
 struct VoiceId {
@@ -32,6 +37,18 @@ class AudioMixer {
   // Pitch range every device honours; values outside are clamped.
   static constexpr float kMinPitch = 0.01f;
   static constexpr float kMaxPitch = 4.0f;
+  // The bed bus's level under the effects (about -9 dB).
+  static constexpr float kBedLevel = 0.35f;
+  // How far the bed ducks under a shot (about -8 dB), how long it stays down, and how long it
+  // takes to come back.
+  static constexpr float kDuckDepth = 0.4f;
+  static constexpr double kDuckHold = 0.15;
+  static constexpr double kDuckRelease = 0.4;
+
+  // The bus a clip of that name plays on: music and ambience loops on the bed, the rest on effects.
+  static Bus busOf(std::string_view clipName);
+  // Whether a clip of that name ducks the bed when it starts (the guns' reports).
+  static bool ducksBed(std::string_view clipName);
 
   // The OpenAL mixer when `wantDevice` and a sound device opens, else the silent mixer
   // (logging one warning line when a device was wanted but none opened).
@@ -99,6 +116,9 @@ class AudioMixer {
   // Advances every sounding voice by `realDt` seconds of real time; ends finished one-shots.
   void update(double realDt);
 
+  // The bed bus's gain now: its level times the duck (1 while no shot has ducked it).
+  float bedGain() const { return kBedLevel * duckGain_; }
+
   // Voices in use (playing or paused).
   int activeVoices() const;
   // How many voices can be in use at once.
@@ -113,6 +133,7 @@ class AudioMixer {
     bool paused = false;
     bool active = false;
     bool placed = false;
+    Bus bus = Bus::Effects;
     Vec3 place{0.0f};
     double position = 0.0;      // seconds into the clip
     std::uint64_t started = 0;  // order of play() calls, to find the oldest
@@ -123,6 +144,9 @@ class AudioMixer {
 
   // Effective gain of the listener: master volume, or 0 while muted.
   float listenerGain() const { return muted_ ? 0.0f : masterVolume_; }
+
+  // The gain a device gives the voice: its volume times its bus's gain.
+  float heardVolume(const Voice& v) const { return v.bus == Bus::Bed ? v.volume * bedGain() : v.volume; }
 
   // Backend hooks, called after the voice table has changed. `slot` is the voice's index.
   virtual void onStart(int /*slot*/, const Voice& /*v*/) {}
@@ -144,12 +168,16 @@ class AudioMixer {
   const Voice* find(VoiceId id) const;
   int freeSlot();
   void release(int slot);
+  // Sets the duck's gain, telling the backend of every bed voice when it changed.
+  void setDuck(float gain);
 
   std::vector<Voice> voices_;
   std::uint64_t playCount_ = 0;
   float masterVolume_ = 1.0f;
   bool muted_ = false;
   bool suspended_ = false;
+  float duckGain_ = 1.0f;
+  double duckAge_ = 1e9;  // seconds since the last shot ducked the bed
 };
 
 // The headless mixer: no device, every voice's state kept exactly.

@@ -157,7 +157,7 @@ void OpenALAudio::onStart(int slot, const Voice& v) {
   ALuint s = device_->sources[slot];
   alSourceStop(s);
   alSourcei(s, AL_BUFFER, static_cast<ALint>(device_->bufferFor(v.clip)));
-  applyVoice(s, v.volume, v.pitch, v.loop, v.placed, v.place);
+  applyVoice(s, heardVolume(v), v.pitch, v.loop, v.placed, v.place);
   device_->startDue[slot] = true;
 }
 
@@ -182,7 +182,7 @@ void OpenALAudio::onResume(int slot) {
 
 void OpenALAudio::onChange(int slot, const Voice& v) {
   device_->use();
-  applyVoice(device_->sources[slot], v.volume, v.pitch, v.loop, v.placed, v.place);
+  applyVoice(device_->sources[slot], heardVolume(v), v.pitch, v.loop, v.placed, v.place);
 }
 
 void OpenALAudio::onListenerGain(float gain) {

@@ -171,13 +171,15 @@ Buffer emptyClick() {
   return finish(std::move(b), 0.7f);
 }
 
-// The tick of a hit that landed on quarry: short and high, clear of every gun's report.
+// The tick of a hit that landed on quarry: short and high, clear of every gun's report. It plays
+// with the shot, so it waits out the report's crack (gone within 20 ms) and ticks twice after it,
+// where the ear tells it from the shot.
 Buffer hitTick() {
-  Buffer b = silence(0.06);
+  Buffer b = silence(0.1);
   Noise noise(24);
-  click(b, noise, 0.002, 5200, 1.0f);
-  click(b, noise, 0.018, 4200, 0.35f);
-  return finish(std::move(b), 0.6f);
+  click(b, noise, 0.03, 5200, 1.0f);
+  click(b, noise, 0.055, 3900, 0.6f);
+  return finish(std::move(b), 0.7f);
 }
 
 Buffer bolt() {
