@@ -17,6 +17,7 @@
 
 #include "bot/Economy.h"
 #include "hunt/GameMaster.h"
+#include "state/BirdNames.h"
 
 extern char** environ;
 
@@ -31,8 +32,6 @@ struct LevelRow {
   int quarry = 0, shots = 0, hits = 0;
   bool wonInClock() const { return ran && won && !extra && time <= limit; }
 };
-
-const char* const kBirds[] = {"Crow", "Duck", "Eagle", "Pigeon", "Seagul", "Owl", "Sparrow"};
 
 std::string selfPath() {
   std::error_code ec;
@@ -129,7 +128,7 @@ void printTable(const std::vector<LevelRow>& rows, std::ostream& out) {
   out << buf;
   for (const LevelRow& r : rows) {
     const std::string name = std::to_string(r.env) + ":" + std::to_string(r.bird) + ":" + std::to_string(r.level) +
-                             " " + kBirds[r.bird - 1] + " " + std::to_string(r.level + 1);
+                             " " + kBirdNames[static_cast<std::size_t>(r.bird - 1)] + " " + std::to_string(r.level + 1);
     std::snprintf(buf, sizeof buf, "%-18s %6.0f %6d %8s %8s %6d %5d %6s %s\n", name.c_str(), r.limit, r.quarry,
                   r.won ? fixed(r.time, 2).c_str() : "-", r.won ? fixed(r.margin, 2).c_str() : "-", r.shots, r.hits,
                   r.extra ? "yes" : "no",
@@ -144,9 +143,10 @@ void printTable(const std::vector<LevelRow>& rows, std::ostream& out) {
 void writeCsv(const std::vector<LevelRow>& rows, std::ostream& out) {
   out << "environment,bird,level,time_limit,quarry,time_to_win,margin,shots,hits,extra_time,won_in_clock\n";
   for (const LevelRow& r : rows)
-    out << r.env << ',' << kBirds[r.bird - 1] << ',' << r.level + 1 << ',' << fixed(r.limit, 0) << ',' << r.quarry
-        << ',' << (r.won ? fixed(r.time, 2) : "") << ',' << (r.won ? fixed(r.margin, 2) : "") << ',' << r.shots << ','
-        << r.hits << ',' << (r.extra ? "yes" : "no") << ',' << (r.wonInClock() ? "yes" : "no") << '\n';
+    out << r.env << ',' << kBirdNames[static_cast<std::size_t>(r.bird - 1)] << ',' << r.level + 1 << ','
+        << fixed(r.limit, 0) << ',' << r.quarry << ',' << (r.won ? fixed(r.time, 2) : "") << ','
+        << (r.won ? fixed(r.margin, 2) : "") << ',' << r.shots << ',' << r.hits << ',' << (r.extra ? "yes" : "no")
+        << ',' << (r.wonInClock() ? "yes" : "no") << '\n';
 }
 
 bool parseInt(const std::string& s, int& out) {

@@ -9,13 +9,12 @@
 #include "platform/core/Registry.h"
 #include "platform/files/GameFiles.h"
 #include "rewards/AdsService.h"
+#include "state/BirdNames.h"
 #include "state/DataCentre.h"
 
 namespace sky {
 
 namespace {
-
-const char* const kBirds[] = {"Crow", "Duck", "Eagle", "Pigeon", "Seagul", "Owl", "Sparrow"};
 
 // The first array of whole numbers under `key` anywhere in the shop's file.
 bool findPrices(const Json& j, const std::string& key, std::vector<int>& out) {
@@ -112,7 +111,8 @@ void writeEconomyTable(const Economy& e, std::ostream& out) {
   for (int l = 1; l <= 10; ++l) std::snprintf(buf, sizeof buf, "%7d", l), out << buf;
   out << '\n';
   for (int row = 0; row < 21; ++row) {
-    std::snprintf(buf, sizeof buf, "%-14s", (std::to_string(row / 7 + 1) + " " + kBirds[row % 7]).c_str());
+    std::snprintf(buf, sizeof buf, "%-14s",
+                  (std::to_string(row / 7 + 1) + " " + kBirdNames[static_cast<std::size_t>(row % 7)]).c_str());
     out << buf;
     for (int l = 0; l < 10; ++l)
       std::snprintf(buf, sizeof buf, "%7d", e.coinsInOrder[static_cast<std::size_t>(row * 10 + l)]), out << buf;

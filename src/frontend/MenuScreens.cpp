@@ -1,5 +1,6 @@
 #include "frontend/MenuScreens.h"
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "platform/device/Device.h"
 #include "platform/device/Log.h"
 #include "rewards/AdsService.h"
+#include "state/BirdNames.h"
 #include "state/DataCentre.h"
 
 namespace sky {
@@ -261,12 +263,14 @@ void LevelRow::assignRoles() {
 }
 
 std::string LevelRow::levelGoal(int bird, int level) {
-  static const char* const kQuarry[] = {"crows", "ducks", "eagles", "pigeons", "seaguls", "owls", "sparrows"};
   if (bird < 1 || bird > 7 || level < 0 || level > 9) return {};
   const int seconds = GameMaster::kGameTimes[level];
   char clock[16];
   std::snprintf(clock, sizeof clock, "%d:%02d", seconds / 60, seconds % 60);
-  return std::to_string(GameMaster::kLevelAnimals[level]) + " " + kQuarry[bird - 1] + ", " + clock;
+  // The quarry in the plural, as the card reads it: "crows", "seaguls".
+  std::string quarry = kBirdNames[static_cast<std::size_t>(bird - 1)];
+  for (char& c : quarry) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return std::to_string(GameMaster::kLevelAnimals[level]) + " " + quarry + "s, " + clock;
 }
 
 bool LevelRow::levelWon(int environment, int bird, int level) {

@@ -7,6 +7,7 @@
 #include "platform/device/Device.h"
 #include "platform/device/Log.h"
 #include "platform/ui/Widgets.h"
+#include "state/BirdNames.h"
 #include "state/DataCentre.h"
 
 namespace sky {
@@ -26,11 +27,11 @@ void setText(const Ref<ui::Text>& label, const std::string& text) {
 
 std::string LevelCompleteController::lastLevelMessage(int env, int bird) {
   if (env < 1 || env > 3) return {};
-  static const char* const kNames[] = {"Crow", "Duck", "Eagle", "Pigeon", "Seagul", "Owl", "Sparrow"};
   if (bird >= 1 && bird <= 6) {
     // Environment 1 names the Eagle's message after the Crow; the game has always said so.
-    const std::string done = bird == 3 && env == 1 ? "Eagle Crow" : std::string("Bird ") + kNames[bird - 1];
-    return "You have completed all levels of " + done + "! Now Start " + kNames[bird] +
+    const std::string done =
+        bird == 3 && env == 1 ? "Eagle Crow" : std::string("Bird ") + kBirdNames[static_cast<std::size_t>(bird - 1)];
+    return "You have completed all levels of " + done + "! Now Start " + kBirdNames[static_cast<std::size_t>(bird)] +
            " Hunting! Click on Next to Start";
   }
   if (bird != 7) return {};
@@ -43,10 +44,9 @@ std::string LevelCompleteController::lastLevelMessage(int env, int bird) {
 
 std::string LevelCompleteController::unlockedMessage(int env, int bird, int level) {
   if (env < 1 || env > 3 || bird < 1 || bird > 7 || !validLevel(level)) return {};
-  static const char* const kBirds[] = {"Crow", "Duck", "Eagle", "Pigeon", "Seagul", "Owl", "Sparrow"};
   static const char* const kEnvironments[] = {"Pine Clearing", "Forest Edge", "Deep Forest"};
   if (level <= 8) return "Level " + std::to_string(level + 2) + " unlocked";  // levels count from 1 on screen
-  if (bird <= 6) return std::string(kBirds[bird]) + " unlocked";
+  if (bird <= 6) return std::string(kBirdNames[static_cast<std::size_t>(bird)]) + " unlocked";
   if (env <= 2) return std::string(kEnvironments[env]) + " unlocked";
   return {};
 }
